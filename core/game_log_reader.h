@@ -1,0 +1,77 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/error_state.h"
+#include "core/platform/file_layer.h"
+
+namespace velmarro {
+
+inline constexpr std::size_t kFieldsPerRecord = 160;
+inline constexpr std::size_t kReadBlockSize = 128;
+
+// The fields of one game-log line, at most 160; index 0 holds field 1.
+// Fields a short line does not have are empty.
+using GameLogRecord = std::array<std::string, kFieldsPerRecord>;
+
+// An open game log, read field by field with a lenient comma-separated
+// grammar that never rejects input. Failures are recorded in the run's
+// ErrorState and give neutral results: empty text, or the end of the input.
+class GameLogReader {
+ public:
+  explicit GameLogReader(ErrorState& errors) : errors_(errors) {}
+  ~GameLogReader();
+  GameLogReader(const GameLogReader&) = delete;
+  GameLogReader& operator=(const GameLogReader&) = delete;
+
+  // Opens the game log at `path` and reads its first block. Returns 0, or
+  // the code of the failure (55 when already open; nothing changes then).
+  int Open(std::string_view path);
+
+  // True when no input is left: the end of the file, an end-of-data mark
+  // (0x1A), a closed reader or a block that cannot be read. Consumes nothing.
+  bool AtEnd();
+
+  // Reads the next field; empty text on failure.
+  std::string ReadField();
+
+  // Reads the fields of the next line: up to 160 of them, the rest of a
+  // longer line read and dropped, the missing ones of a shorter line empty.
+  GameLogRecord ReadRecord();
+
+  // Releases the file; a closed reader is left as it is.
+  void Close();
+
+  bool IsOpen() const { return file_ != platform::kNoFile; }
+
+ private:
+  enum class Mode { kRecordField, kDroppedField };
+  struct Field {
+    std::string text;
+    bool ends_line = false;
+  };
+  enum class Peek { kByte, kEnd, kFailed };
+
+  Field ReadNextField(Mode mode);
+  Field ReadQuotedField(Mode mode);
+  Field ReadUnquotedField(Mode mode);
+  bool ScanDelimiter(Mode mode);
+  void DropRestOfLine();
+
+  Peek PeekByte(std::uint8_t* byte);
+  void Consume() { ++index_; }
+  void Fail(int code) { errors_.Record(RunFile::kGameLog, code); }
+
+  ErrorState& errors_;
+  platform::FileHandle file_ = platform::kNoFile;
+  std::array<std::uint8_t, kReadBlockSize> block_{};
+  std::uint32_t valid_ = 0;
+  std::uint64_t block_offset_ = 0;
+  std::uint32_t index_ = 0;
+};
+
+}  // namespace velmarro

@@ -1,0 +1,55 @@
+#include "ui/conversion_run.h"
+
+#include <optional>
+#include <string>
+
+#include "core/error_state.h"
+#include "core/game_conversion.h"
+#include "core/game_log_reader.h"
+#include "core/schedule_writer.h"
+
+namespace velmarro {
+namespace {
+
+std::string ChooseUntilGiven(RunDialogs& dialogs, bool input) {
+  for (;;) {
+    std::string path = input ? dialogs.ChooseInputFile() : dialogs.ChooseOutputFile();
+    if (!path.empty()) return path;
+    dialogs.ShowNotice(input ? "No file selected!" : "No filename provided or selected!");
+  }
+}
+
+std::string FailureNotice(const std::string& path, const char* verb, int code) {
+  return std::string("Could not ") + verb + " " + path + ": " + DescribeErrorCode(code) +
+         " (error " + std::to_string(code) + ")";
+}
+
+}  // namespace
+
+void ConversionRun(RunDialogs& dialogs) {
+  ErrorState errors;
+  GameLogReader reader(errors);
+  ScheduleWriter writer(errors);
+
+  const std::string input = ChooseUntilGiven(dialogs, true);
+  // The game log is held from here on, also while the schedule is chosen.
+  reader.Open(input);
+  const std::string output = ChooseUntilGiven(dialogs, false);
+  writer.Open(output);
+  // Normally the game log is open already and this changes nothing; after a
+  // failed first open it is a fresh attempt.
+  if (reader.Open(input) == 0) errors.ForgetFailures(RunFile::kGameLog);
+  ConvertGames(reader, writer);
+  reader.Close();
+  writer.Close();
+
+  if (std::optional<int> code = errors.FailureOf(RunFile::kGameLog)) {
+    dialogs.ShowNotice(FailureNotice(input, "read", *code));
+  } else if (std::optional<int> code = errors.FailureOf(RunFile::kSchedule)) {
+    dialogs.ShowNotice(FailureNotice(output, "write", *code));
+  } else {
+    dialogs.ShowNotice("Finished with " + input);
+  }
+}
+
+}  // namespace velmarro
