@@ -10,8 +10,8 @@ enum class RunFile { kGameLog, kSchedule };
 // Error codes of the conversion.
 inline constexpr int kCodeOutOfMemory = 7;
 inline constexpr int kCodeNoCodeGiven = 51;  // stands for a failure that came with code 0
-inline constexpr int kCodeNotOpenForWriting = 52;
-inline constexpr int kCodeNotOpenForReading = 53;  // asking a closed reader whether input is left
+inline constexpr int kCodeNotOpen = 52;  // reading or writing a file that is not open
+inline constexpr int kCodeFileNotFound = 53;
 inline constexpr int kCodeAlreadyOpen = 55;
 inline constexpr int kCodeShortWriteOther = 57;
 inline constexpr int kCodeDiskFull = 61;
@@ -29,9 +29,9 @@ inline constexpr int kFirstFatalCode = 241;
 // but are not failures.
 class ErrorState {
  public:
-  // Records `code` as the last error code; 0 is recorded as 51. Codes of 241
-  // and above end the process at once with exit code 255.
-  void Record(RunFile file, int code);
+  // Records `code` as the last error code and returns it; 0 is recorded as
+  // 51. Codes of 241 and above end the process at once with exit code 255.
+  int Record(RunFile file, int code);
 
   // 0 until something failed, then the code of the latest failure.
   int LastCode() const { return last_code_; }

@@ -55,16 +55,18 @@ class GameLogReader {
     bool ends_line = false;
   };
   enum class Peek { kByte, kEnd, kFailed };
+  enum class Delimiter { kFieldEnds, kLineEnds, kFailed };
 
   Field ReadNextField(Mode mode);
   Field ReadQuotedField(Mode mode);
   Field ReadUnquotedField(Mode mode);
-  bool ScanDelimiter(Mode mode);
+  Delimiter ScanDelimiter(Mode mode);
+  bool ConsumeLineFeedAfterCarriageReturn();
   void DropRestOfLine();
 
   Peek PeekByte(std::uint8_t* byte);
   void Consume() { ++index_; }
-  void Fail(int code) { errors_.Record(RunFile::kGameLog, code); }
+  int Fail(int code) { return errors_.Record(RunFile::kGameLog, code); }
 
   ErrorState& errors_;
   platform::FileHandle file_ = platform::kNoFile;

@@ -1,0 +1,65 @@
+#include "core/game_conversion.h"
+
+#include "core/number_rules.h"
+
+namespace velmarro {
+namespace {
+
+// Fields used, numbered from 1 as in the game-log layout.
+constexpr std::size_t kDateField = 1;
+constexpr std::size_t kGameNumberField = 2;
+constexpr std::size_t kVisitingTeamField = 4;
+constexpr std::size_t kHomeTeamField = 7;
+constexpr std::size_t kVisitingScoreField = 10;
+constexpr std::size_t kHomeScoreField = 11;
+
+const std::string& Field(const GameLogRecord& record, std::size_t number) {
+  return record[number - 1];
+}
+
+// The bytes at positions first..first+length-1 (counted from 1) that exist.
+std::string_view Piece(std::string_view text, std::size_t first, std::size_t length) {
+  if (first > text.size()) return {};
+  return text.substr(first - 1, length);
+}
+
+}  // namespace
+
+bool IsTiedGame(const GameLogRecord& record) {
+  return Field(record, kVisitingScoreField) == Field(record, kHomeScoreField);
+}
+
+std::string ScheduleDateText(std::string_view date_field) {
+  // A date that kept its opening quote is shifted by one position.
+  const std::size_t start = !date_field.empty() && date_field.front() == '"' ? 2 : 1;
+  std::string text;
+  text.append(Piece(date_field, start + 4, 2));
+  text.push_back('/');
+  text.append(Piece(date_field, start + 6, 2));
+  text.push_back('/');
+  text.append(Piece(date_field, start, 4));
+  return text;
+}
+
+ConversionCounts ConvertGames(GameLogReader& reader, ScheduleWriter& writer) {
+  ConversionCounts counts;
+  GameCounter counter = 0;
+  ScheduleRow row;
+  while (!reader.AtEnd()) {
+    const GameLogRecord record = reader.ReadRecord();
+    ++counts.games;
+    // Tied games use up a number too. The count wraps from 32767 to -32768.
+    counter = static_cast<GameCounter>(static_cast<std::uint16_t>(counter) + 1u);
+    if (IsTiedGame(record)) continue;
+    row.game_counter = counter;
+    row.date = ScheduleDateText(Field(record, kDateField));
+    row.game_number = NumericValueOfText(Field(record, kGameNumberField));
+    row.visiting_team = Field(record, kVisitingTeamField);
+    row.home_team = Field(record, kHomeTeamField);
+    writer.WriteRow(row);
+    ++counts.rows;
+  }
+  return counts;
+}
+
+}  // namespace velmarro
