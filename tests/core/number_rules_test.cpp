@@ -196,6 +196,18 @@ TEST(NumberRulesTest, ExtremeExponents) {
   });
 }
 
+// Only a long mantissa shows the cap: its point stands 10000 places out.
+TEST(NumberRulesTest, ExponentMagnitudeStopsAt9999) {
+  const std::string ten_to_9999 = "1" + std::string(9999, '0');
+  ExpectWrittenAs({
+      {ten_to_9999 + "E-9999", "1"},
+      {ten_to_9999 + "E-10005", "1"},
+      {ten_to_9999 + "E-99999999999999999999", "1"},
+      {ten_to_9999 + "E-9998", "10"},
+      {"-" + ten_to_9999 + "E-9999", "-1"},
+  });
+}
+
 TEST(NumberRulesTest, WrittenFormsOfTheFormTable) {
   ExpectWrittenAs({
       {"0.5", ".5"},
@@ -280,14 +292,26 @@ TEST(NumberRulesTest, PowersOfTenAcrossTheWholeRange) {
     ASSERT_EQ(NumberText(NumericValueOfText("9.99999999999999999E" + exponent), 15),
               ExpectedPowerOfTen(k + 1))
         << "9.99999999999999999E" << exponent;
+    // The value just below 10^k rounds its 18 digits up to 10^18 again.
+    const long double power = NumericValueOfText("1E" + exponent);
+    ASSERT_EQ(NumberText(std::nextafter(power, 0.0L), 15), ExpectedPowerOfTen(k))
+        << "below 1E" << exponent;
     ASSERT_EQ(NumberText(NumericValueOfText("1.23456789012345E" + exponent), 15),
               ExpectedDigitsTimesPowerOfTen(k))
         << "1.23456789012345E" << exponent;
   }
 }
 
-TEST(NumberRulesTest, BinaryBoundariesWriteTheirLeadingDigits) {
-  // Just below and at 2^e for exponents where 19728/65536 undershoots log10(2).
+// At these powers of two 19728/65536, a little below log10(2), puts the first
+// estimate of the decimal exponent one too high (negative exponents) or one
+// too low (positive exponents).
+TEST(NumberRulesTest, PowersOfTwoWhereTheDecimalExponentEstimateIsOff) {
+  EXPECT_EQ(NumberText(0x1p-16374L, 15), "8.60698404636696E-4930");
+  EXPECT_EQ(NumberText(0x1p-11577L, 15), "9.45671276428188E-3486");
+  EXPECT_EQ(NumberText(0x1p-681L, 15), "9.96719495109757E-206");
+  EXPECT_EQ(NumberText(0x1p681L, 15), "1.00329130202262E+205");
+  EXPECT_EQ(NumberText(0x1p11587L, 15), "1.08282870118215E+3488");
+  EXPECT_EQ(NumberText(0x1p16374L, 15), "1.1618471634348E+4929");
   EXPECT_EQ(NumberText(0x1p-16382L, 15), "3.36210314311209E-4932");
   EXPECT_EQ(NumberText(0x1p16383L, 15), "5.94865747678616E+4931");
   EXPECT_EQ(NumberText(0x1p-1000L, 15), "9.33263618503219E-302");

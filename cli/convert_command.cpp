@@ -1,0 +1,187 @@
+#include "cli/convert_command.h"
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "core/error_state.h"
+#include "core/game_conversion.h"
+
+#ifndef VELMARRO_VERSION
+#define VELMARRO_VERSION "unknown"
+#endif
+
+namespace velmarro {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kProgram = "velmarro-convert";
+
+constexpr std::string_view kUsage =
+    "Usage: velmarro-convert GAMELOG [SCHEDULE]\n"
+    "       velmarro-convert -o DIR GAMELOG...\n"
+    "Turns Retrosheet game logs into DMB schedule files: one line for every\n"
+    "game that was not a tie.\n"
+    "\n"
+    "  GAMELOG      a Retrosheet game log, such as GL2019.TXT\n"
+    "  SCHEDULE     the schedule file to write; by default GAMELOG's name\n"
+    "               with the extension .csv, beside it\n"
+    "  -o DIR       write each game log's schedule into DIR, named after it\n"
+    "  -h, --help   show this help and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "An existing schedule file is replaced. A game log is never written over.\n"
+    "Exit status: 0 when every game log was converted, 1 when any failed,\n"
+    "2 on a usage error.\n";
+
+struct Job {
+  std::string game_log;
+  std::string schedule;
+};
+
+struct Plan {
+  std::vector<Job> jobs;
+  bool help = false;
+  bool version = false;
+};
+
+// The schedule for `game_log` when none is named: its name with .csv, in
+// `folder` when one is given, else beside it.
+std::string ScheduleNameFor(const std::string& game_log, const std::optional<std::string>& folder) {
+  fs::path name = fs::path(game_log).filename();
+  name.replace_extension(".csv");
+  if (folder) return (fs::path(*folder) / name).string();
+  return (fs::path(game_log).parent_path() / name).string();
+}
+
+// Parses the arguments; a usage error comes back as its message.
+std::optional<std::string> ParseArguments(const std::vector<std::string>& args, Plan& plan) {
+  std::optional<std::string> folder;
+  std::vector<std::string> names;
+  bool options_ended = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_ended || arg.empty() || arg[0] != '-' || arg == "-") {
+      names.push_back(arg);
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (arg == "-h" || arg == "--help") {
+      plan.help = true;
+      return std::nullopt;
+    } else if (arg == "--version") {
+      plan.version = true;
+      return std::nullopt;
+    } else if (arg == "-o") {
+      if (i + 1 == args.size()) return "option -o needs a folder";
+      if (folder) return "option -o is given twice";
+      folder = args[++i];
+    } else {
+      return "unknown option " + arg;
+    }
+  }
+  if (names.empty()) return "no game log named";
+  if (folder) {
+    for (const std::string& name : names) plan.jobs.push_back({name, ScheduleNameFor(name, folder)});
+  } else if (names.size() == 1) {
+    plan.jobs.push_back({names[0], ScheduleNameFor(names[0], folder)});
+  } else if (names.size() == 2) {
+    plan.jobs.push_back({names[0], names[1]});
+  } else {
+    return "several game logs need -o DIR";
+  }
+  return std::nullopt;
+}
+
+fs::path Resolved(const std::string& path) {
+  std::error_code error;
+  fs::path resolved = fs::weakly_canonical(path, error);
+  return error ? fs::path(path).lexically_normal() : resolved;
+}
+
+// Two names of one file: the same existing file, or the same place.
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return fs::equivalent(a, b, error) || Resolved(a) == Resolved(b);
+}
+
+// Why `job` must not write its schedule, if it must not: the schedule would
+// be one of the game logs, or another job's schedule.
+std::optional<std::string> RefusalOf(const Plan& plan, std::size_t index) {
+  const Job& job = plan.jobs[index];
+  for (const Job& other : plan.jobs) {
+    if (SameFile(job.schedule, other.game_log)) return "it is one of the game logs to convert";
+  }
+  for (std::size_t i = 0; i < index; ++i) {
+    if (SameFile(job.schedule, plan.jobs[i].schedule)) {
+      return "the schedule of " + plan.jobs[i].game_log + " goes there too";
+    }
+  }
+  return std::nullopt;
+}
+
+std::string Reason(int code) {
+  return std::string(DescribeErrorCode(code)) + " (error " + std::to_string(code) + ")";
+}
+
+bool Convert(const Job& job, std::ostream& err) {
+  ErrorState errors;
+  GameLogReader reader(errors);
+  // The schedule is not touched when the game log cannot be read.
+  if (int code = reader.Open(job.game_log); code != 0) {
+    err << kProgram << ": cannot read " << job.game_log << ": " << Reason(code) << '\n';
+    return false;
+  }
+  ScheduleWriter writer(errors);
+  writer.Open(job.schedule);
+  if (!writer.IsOpen()) {
+    err << kProgram << ": cannot write " << job.schedule << ": "
+        << Reason(errors.FailureOf(RunFile::kSchedule).value_or(kCodeNoCodeGiven)) << '\n';
+    return false;
+  }
+  const ConversionCounts counts = ConvertGames(reader, writer);
+  reader.Close();
+  writer.Close();
+
+  err << job.game_log << ": " << counts.games << " games read, " << counts.rows
+      << " rows written to " << job.schedule << ", " << counts.ties() << " ties left out\n";
+  if (std::optional<int> code = errors.FailureOf(RunFile::kGameLog)) {
+    err << kProgram << ": cannot read " << job.game_log << ": " << Reason(*code) << '\n';
+    return false;
+  }
+  if (std::optional<int> code = errors.FailureOf(RunFile::kSchedule)) {
+    err << kProgram << ": cannot write " << job.schedule << ": " << Reason(*code) << '\n';
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Plan plan;
+  if (std::optional<std::string> problem = ParseArguments(args, plan)) {
+    err << kProgram << ": " << *problem << "\nTry 'velmarro-convert --help' for more.\n";
+    return kExitUsage;
+  }
+  if (plan.help) {
+    out << kUsage;
+    return kExitConverted;
+  }
+  if (plan.version) {
+    out << kProgram << ' ' << VELMARRO_VERSION << '\n';
+    return kExitConverted;
+  }
+  bool all_converted = true;
+  for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
+    if (std::optional<std::string> refusal = RefusalOf(plan, i)) {
+      err << kProgram << ": will not write " << plan.jobs[i].schedule << ": " << *refusal << '\n';
+      all_converted = false;
+      continue;
+    }
+    all_converted = Convert(plan.jobs[i], err) && all_converted;
+  }
+  return all_converted ? kExitConverted : kExitSomeFailed;
+}
+
+}  // namespace velmarro

@@ -1,0 +1,113 @@
+// The file layer on Windows: the kernel32 calls themselves, ANSI forms.
+//
+// Every call runs with the process error mode set to 0x8001, so that Windows
+// shows no box of its own (a drive that is not ready, for instance), and with
+// the thread's last error cleared before it and read after it. A call is
+// judged by its last error, whatever it returned; only CreateFileA is judged
+// by its handle (OPEN_ALWAYS leaves ERROR_ALREADY_EXISTS behind on success)
+// and GetFileType by its value.
+
+#include <windows.h>
+
+#include "core/platform/file_layer.h"
+
+namespace velmarro::platform {
+namespace {
+
+constexpr UINT kQuietErrorMode = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+
+template <typename Call>
+auto CallQuietly(Call call, DWORD* last_error) {
+  const UINT previous_mode = SetErrorMode(kQuietErrorMode);
+  SetLastError(0);
+  auto result = call();
+  *last_error = GetLastError();
+  SetErrorMode(previous_mode);
+  return result;
+}
+
+// For the calls judged by the last error alone.
+template <typename Call>
+FileStatus Judged(Call call) {
+  DWORD last_error = 0;
+  CallQuietly(call, &last_error);
+  return last_error == 0 ? FileStatus::Success() : FileStatus::Failure(last_error);
+}
+
+HANDLE Win32Handle(FileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// Both files are opened without sharing, with a handle a child process
+// could inherit.
+FileStatus OpenUnshared(const std::string& path, DWORD access, DWORD disposition,
+                        FileHandle* handle) {
+  SECURITY_ATTRIBUTES security{};
+  security.nLength = 12;
+  security.lpSecurityDescriptor = nullptr;
+  security.bInheritHandle = TRUE;
+  DWORD last_error = 0;
+  HANDLE file = CallQuietly(
+      [&] {
+        return CreateFileA(path.c_str(), access, 0, &security, disposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+      },
+      &last_error);
+  if (file == INVALID_HANDLE_VALUE) {
+    *handle = kNoFile;
+    return FileStatus::Failure(last_error);
+  }
+  *handle = reinterpret_cast<FileHandle>(file);
+  return FileStatus::Success();
+}
+
+FileStatus MoveTo(FileHandle handle, std::uint64_t offset) {
+  LONG high = static_cast<LONG>(offset >> 32);
+  const LONG low = static_cast<LONG>(offset & 0xFFFFFFFFu);
+  return Judged([&] { return SetFilePointer(Win32Handle(handle), low, &high, FILE_BEGIN); });
+}
+
+}  // namespace
+
+FileStatus OpenForReading(const std::string& path, FileHandle* handle) {
+  return OpenUnshared(path, GENERIC_READ, OPEN_EXISTING, handle);
+}
+
+FileStatus OpenForWriting(const std::string& path, FileHandle* handle) {
+  return OpenUnshared(path, GENERIC_WRITE, OPEN_ALWAYS, handle);
+}
+
+bool IsDiskFile(FileHandle handle) {
+  DWORD ignored = 0;
+  return CallQuietly([&] { return GetFileType(Win32Handle(handle)); }, &ignored) ==
+         FILE_TYPE_DISK;
+}
+
+FileStatus ReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::uint32_t size,
+                  std::uint32_t* count) {
+  *count = 0;
+  FileStatus status = MoveTo(handle, offset);
+  if (!status.ok) return status;
+  DWORD read = 0;
+  status = Judged([&] { return ReadFile(Win32Handle(handle), buffer, size, &read, nullptr); });
+  if (status.ok) *count = read;
+  return status;
+}
+
+FileStatus Write(FileHandle handle, const void* bytes, std::uint32_t size, std::uint32_t* count) {
+  DWORD written = 0;
+  FileStatus status =
+      Judged([&] { return WriteFile(Win32Handle(handle), bytes, size, &written, nullptr); });
+  *count = written;
+  return status;
+}
+
+FileStatus MoveToStart(FileHandle handle) { return MoveTo(handle, 0); }
+
+FileStatus SetEndOfFile(FileHandle handle) {
+  return Judged([&] { return ::SetEndOfFile(Win32Handle(handle)); });
+}
+
+FileStatus Close(FileHandle handle) {
+  return Judged([&] { return CloseHandle(Win32Handle(handle)); });
+}
+
+}  // namespace velmarro::platform

@@ -1,0 +1,60 @@
+#include "core/error_state.h"
+
+#include <gtest/gtest.h>
+
+#include "core/windows_error_codes.h"
+
+namespace velmarro {
+namespace {
+
+TEST(ErrorState, KeepsTheLastCodeAndEachFilesFirstFailure) {
+  ErrorState errors;
+  EXPECT_EQ(errors.LastCode(), 0);
+  errors.Record(RunFile::kSchedule, 70);
+  errors.Record(RunFile::kSchedule, 52);
+  errors.Record(RunFile::kGameLog, 61);
+  EXPECT_EQ(errors.LastCode(), 61);
+  EXPECT_EQ(errors.FailureOf(RunFile::kSchedule), 70);
+  EXPECT_EQ(errors.FailureOf(RunFile::kGameLog), 61);
+  errors.ForgetFailures(RunFile::kGameLog);
+  EXPECT_FALSE(errors.FailureOf(RunFile::kGameLog).has_value());
+  EXPECT_EQ(errors.FailureOf(RunFile::kSchedule), 70);
+}
+
+TEST(ErrorState, ZeroIsRecordedAs51) {
+  ErrorState errors;
+  EXPECT_EQ(errors.Record(RunFile::kGameLog, 0), 51);
+  EXPECT_EQ(errors.LastCode(), 51);
+  EXPECT_EQ(errors.FailureOf(RunFile::kGameLog), 51);
+}
+
+TEST(ErrorState, EndOfInputAndSecondOpenAreNoFailures) {
+  ErrorState errors;
+  errors.Record(RunFile::kGameLog, kCodeInputEnded);
+  errors.Record(RunFile::kGameLog, kCodeAlreadyOpen);
+  EXPECT_EQ(errors.LastCode(), kCodeAlreadyOpen);
+  EXPECT_FALSE(errors.FailureOf(RunFile::kGameLog).has_value());
+}
+
+TEST(ErrorStateDeathTest, FatalCodesEndTheProcessWith255) {
+  ErrorState errors;
+  EXPECT_EXIT(errors.Record(RunFile::kGameLog, CodeOfWindowsError(9)),
+              ::testing::ExitedWithCode(255), "");
+}
+
+TEST(CodeOfWindowsError, MapsTheErrorsThatMatter) {
+  const std::pair<std::uint32_t, int> cases[] = {
+      {2, 53},  {3, 76},  {5, 70},  {32, 70},  {8, 7},    {14, 7},   {21, 71}, {39, 61},
+      {112, 61}, {87, 5},  {7, 241}, {9, 241}, {10, 241}, {40, 75}, {206, 75}, {0xFFFFFFFFu, 75}};
+  for (const auto& [error, code] : cases) EXPECT_EQ(CodeOfWindowsError(error), code) << error;
+}
+
+TEST(DescribeErrorCode, NamesTheCommonCases) {
+  EXPECT_STREQ(DescribeErrorCode(53), "the file does not exist");
+  EXPECT_STREQ(DescribeErrorCode(76), "the folder does not exist");
+  EXPECT_STREQ(DescribeErrorCode(61), "the disk is full");
+  EXPECT_STREQ(DescribeErrorCode(12345), "an unexpected error");
+}
+
+}  // namespace
+}  // namespace velmarro

@@ -1,0 +1,171 @@
+#include "core/game_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/core/test_files.h"
+
+namespace velmarro {
+namespace {
+
+using testing::Game;
+using testing::JoinLine;
+using testing::ReadFile;
+using testing::RetrosheetFields;
+using testing::TempDir;
+using testing::WriteFile;
+
+struct Converted {
+  std::string schedule;
+  ConversionCounts counts;
+  int last_code = 0;
+};
+
+Converted Convert(const std::string& game_log) {
+  TempDir dir;
+  WriteFile(dir.Path("GL.TXT"), game_log);
+  ErrorState errors;
+  GameLogReader reader(errors);
+  ScheduleWriter writer(errors);
+  EXPECT_EQ(reader.Open(dir.Path("GL.TXT")), 0);
+  writer.Open(dir.Path("schedule.csv"));
+  Converted result;
+  result.counts = ConvertGames(reader, writer);
+  reader.Close();
+  writer.Close();
+  result.schedule = ReadFile(dir.Path("schedule.csv"));
+  result.last_code = errors.LastCode();
+  return result;
+}
+
+std::string Season(const std::vector<Game>& games, std::string_view line_end = "\r\n") {
+  std::string bytes;
+  for (const Game& game : games) bytes += JoinLine(RetrosheetFields(game), line_end);
+  return bytes;
+}
+
+TEST(ScheduleDateText, CutsThePiecesByPosition) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"20040405", "04/05/2004"}, {"\"20040405\"", "04/05/2004"}, {"2004", "//2004"},
+      {"", "//"},                 {"200404", "04//2004"},         {"2004-04-05", "-0/4-/2004"},
+      {"\"", "//"},               {"2004040512", "04/05/2004"},
+  };
+  for (const auto& [field, date] : cases) EXPECT_EQ(ScheduleDateText(field), date) << field;
+}
+
+TEST(IsTiedGame, ComparesTheScoreTextsByteForByte) {
+  struct Case {
+    const char* visitor;
+    const char* home;
+    bool tied;
+  };
+  for (const Case& c : {Case{"5", "5", true}, Case{"3", "03", false}, Case{"", "", true},
+                        Case{"4", "4 ", false}, Case{"a", "A", false}}) {
+    GameLogRecord record;
+    record[9] = c.visitor;
+    record[10] = c.home;
+    EXPECT_EQ(IsTiedGame(record), c.tied) << c.visitor << " / " << c.home;
+  }
+}
+
+TEST(ConvertGames, TiesUseUpANumberButGetNoRow) {
+  Converted out = Convert(Season({{"20230401", "0", "NYA", "SFN", "3", "1"},
+                                  {"20230402", "1", "BOS", "TOR", "2", "4"},
+                                  {"20230403", "2", "CHA", "DET", "5", "5"},
+                                  {"20230404", "0", "LAN", "SDN", "03", "3"}}));
+  EXPECT_EQ(out.schedule,
+            "1,\"04/01/2023\",0,\"NYA\",\"SFN\",2,0\r\n"
+            "2,\"04/02/2023\",1,\"BOS\",\"TOR\",2,0\r\n"
+            "4,\"04/04/2023\",0,\"LAN\",\"SDN\",2,0\r\n");
+  EXPECT_EQ(out.counts.games, 4u);
+  EXPECT_EQ(out.counts.rows, 3u);
+  EXPECT_EQ(out.counts.ties(), 1u);
+  EXPECT_EQ(out.last_code, 0);
+}
+
+TEST(ConvertGames, EmptyGameLogGivesEmptySchedule) {
+  Converted out = Convert("");
+  EXPECT_EQ(out.schedule, "");
+  EXPECT_EQ(out.counts.games, 0u);
+}
+
+TEST(ConvertGames, BlankLineAtTheEndIsCountedAsATie) {
+  Converted out = Convert(Season({{"20230401", "0", "NYA", "SFN", "3", "1"}}) + "\r\n");
+  EXPECT_EQ(out.schedule, "1,\"04/01/2023\",0,\"NYA\",\"SFN\",2,0\r\n");
+  EXPECT_EQ(out.counts.games, 2u);
+  EXPECT_EQ(out.counts.ties(), 1u);
+}
+
+TEST(ConvertGames, GameCutShortIsCompletedAndCounted) {
+  // The last line ends after the home score: the rest of its fields are empty.
+  std::string log = Season({{"20230401", "0", "NYA", "SFN", "3", "1"}}) +
+                    "\"20230402\",\"2\",\"Sun\",\"BOS\",\"AL\",1,\"TOR\",\"AL\",1,6,4";
+  Converted out = Convert(log);
+  EXPECT_EQ(out.schedule,
+            "1,\"04/01/2023\",0,\"NYA\",\"SFN\",2,0\r\n"
+            "2,\"04/02/2023\",2,\"BOS\",\"TOR\",2,0\r\n");
+  EXPECT_EQ(out.last_code, kCodeInputEnded);
+}
+
+TEST(ConvertGames, CounterWrapsAfter32767) {
+  // Short lines keep the file small: a record ends with its line.
+  std::string log;
+  for (int game = 1; game <= 32770; ++game) log += "20040405,1,,V,,,H,,,1,2\r\n";
+  Converted out = Convert(log);
+  EXPECT_EQ(out.counts.games, 32770u);
+  std::istringstream lines(out.schedule);
+  std::vector<std::string> numbers;
+  for (std::string line; std::getline(lines, line);) numbers.push_back(line.substr(0, line.find(',')));
+  ASSERT_EQ(numbers.size(), 32770u);
+  EXPECT_EQ(numbers[0], "1");
+  EXPECT_EQ(numbers[32766], "32767");
+  EXPECT_EQ(numbers[32767], "-32768");
+  EXPECT_EQ(numbers[32769], "-32766");
+}
+
+// A season as Retrosheet ships it, with a few irregular lines: every row must
+// carry its own line's date, number and teams.
+TEST(ConvertGames, RetrosheetSeasonConvertsInStepWithItsLines) {
+  for (const std::string line_end : {"\r\n", "\n"}) {
+    std::string log;
+    std::string expected;
+    int counter = 0;
+    for (int game = 0; game < 300; ++game) {
+      Game g{"2019" + std::string(game % 2 ? "04" : "05") + std::to_string(10 + game % 20),
+             std::to_string(game % 3), "V" + std::to_string(game), "H" + std::to_string(game),
+             std::to_string(game % 7), std::to_string(game % 5)};
+      std::vector<std::string> fields = RetrosheetFields(g);
+      if (game == 100) fields.push_back("\"an extra field\"");
+      if (game == 200) {
+        // A short line; with bare line feeds only a quoted last field ends it.
+        fields.resize(30);
+        fields.back() = "\"short\"";
+      }
+      log += JoinLine(fields, line_end);
+      ++counter;
+      if (g.visitor_score == g.home_score) continue;
+      expected += std::to_string(counter) + ",\"" + g.date.substr(4, 2) + "/" +
+                  g.date.substr(6, 2) + "/" + g.date.substr(0, 4) + "\"," + g.number + ",\"" +
+                  g.visitor + "\",\"" + g.home + "\",2,0\r\n";
+    }
+    Converted out = Convert(log);
+    EXPECT_EQ(out.counts.games, 300u);
+    EXPECT_EQ(out.schedule, expected);
+    EXPECT_EQ(out.last_code, 0);
+  }
+}
+
+TEST(ConvertGames, ClosedFilesReadNothingAndWriteNothing) {
+  ErrorState errors;
+  GameLogReader reader(errors);
+  ScheduleWriter writer(errors);
+  ConversionCounts counts = ConvertGames(reader, writer);
+  EXPECT_EQ(counts.games, 0u);
+  EXPECT_EQ(errors.LastCode(), kCodeFileNotFound);
+}
+
+}  // namespace
+}  // namespace velmarro

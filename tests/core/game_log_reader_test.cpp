@@ -1,0 +1,310 @@
+#include "core/game_log_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/core/test_files.h"
+
+namespace velmarro {
+namespace {
+
+using namespace std::string_literals;
+using testing::JoinLine;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+// Reads field after field until the reader reports the end of the input.
+std::vector<std::string> ReadAllFields(const std::string& bytes, ErrorState* errors_out = nullptr) {
+  TempDir dir;
+  const std::string path = dir.Path("GL.TXT");
+  WriteFile(path, bytes);
+  ErrorState errors;
+  GameLogReader reader(errors);
+  EXPECT_EQ(reader.Open(path), 0);
+  std::vector<std::string> fields;
+  while (!reader.AtEnd() && fields.size() < 10000) fields.push_back(reader.ReadField());
+  reader.Close();
+  if (errors_out) *errors_out = errors;
+  return fields;
+}
+
+struct GrammarCase {
+  const char* name;
+  std::string input;
+  std::vector<std::string> fields;
+};
+
+class FieldGrammar : public ::testing::TestWithParam<GrammarCase> {};
+
+TEST_P(FieldGrammar, ReadsTheFieldsOfTheInput) {
+  EXPECT_EQ(ReadAllFields(GetParam().input), GetParam().fields);
+}
+
+const std::string kLongField(1000, 'z');
+const std::string kBlockCrossing = std::string(127, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FieldGrammar,
+    ::testing::Values(
+        GrammarCase{"QuotedAndBare", "\"abc\",def,\"g h\"\r\n", {"abc", "def", "g h"}},
+        GrammarCase{"EmptyFieldsBetweenCommas", "a,,b,", {"a", "", "b"}},
+        GrammarCase{"TrailingCommaBeforeLineEndGivesOneMoreField", "a,\r\n", {"a", ""}},
+        GrammarCase{"LeadingBlanksSkippedTrailingKept", "  abc  ,", {"abc  "}},
+        GrammarCase{"BlankBeforeQuoteStillQuoted", " \"x\",", {"x"}},
+        GrammarCase{"TabBeforeQuoteKeepsTheQuotes", "\t\"x\",", {"\"x\""}},
+        GrammarCase{"LineFeedBeforeQuoteKeepsTheQuotes", "\n\"x\",", {"\"x\""}},
+        GrammarCase{"CommaInsideQuotes", "\"a,b\"", {"a,b"}},
+        GrammarCase{"LineEndInsideQuotes", "\"a\r\nb\"", {"a\r\nb"}},
+        GrammarCase{"EndOfDataMarkInsideQuotes", "\"a\x1A" "b\"", {"a\x1A" "b"}},
+        GrammarCase{"DoubledQuoteSplitsTwoFields", "\"a\"\"b\"", {"a", "b"}},
+        GrammarCase{"TextAfterClosingQuoteStartsNextField", "\"abc\"xyz,", {"abc", "xyz"}},
+        GrammarCase{"BlanksAfterClosingQuoteThenComma", "\"abc\"  ,", {"abc"}},
+        GrammarCase{"QuotedFieldsWithoutComma", "\"a\" \"b\",", {"a", "b"}},
+        GrammarCase{"TabDroppedFromBareField", "a\tb,", {"ab"}},
+        GrammarCase{"LineFeedDroppedFromBareField", "a\nb,", {"ab"}},
+        GrammarCase{"BareCarriageReturnEndsField", "abc\rdef,", {"abc", "def"}},
+        GrammarCase{"EmptyLine", "\r\n", {""}},
+        GrammarCase{"QuoteInsideBareFieldIsOrdinary", "ab\"c\",d", {"ab\"c\"", "d"}},
+        GrammarCase{"BareLastFieldRunsIntoNextLineAtBareLineFeed", "x\n\"y\",z",
+                    {"x\"y\"", "z"}},
+        GrammarCase{"QuotedLastFieldEndsAtBareLineFeed", "\"x\"\n\"y\",z", {"x", "y", "z"}},
+        GrammarCase{"NulBytesAreText", "a\0b,\"c\0\"\r\n"s, {"a\0b"s, "c\0"s}},
+        GrammarCase{"ByteOrderMarkBeginsFieldOne", "\xEF\xBB\xBF\"x\",y",
+                    {"\xEF\xBB\xBF\"x\"", "y"}},
+        GrammarCase{"LongFieldReturnedWhole", "\"" + kLongField + "\"," + kLongField,
+                    {kLongField, kLongField}},
+        GrammarCase{"CarriageReturnAndLineFeedInTwoBlocks",
+                    kBlockCrossing + "\r\nnext,", {kBlockCrossing, "next"}},
+        GrammarCase{"EndOfDataMarkEndsTheInput", "abc\x1A,def\r\nmore,", {"abc"}},
+        GrammarCase{"BlanksBeforeEndOfDataMark", "  \x1A", {""}},
+        GrammarCase{"EmptyFile", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GameLogReader, EndOfDataMarkStopsEveryLaterRead) {
+  TempDir dir;
+  const std::string path = dir.Path("GL.TXT");
+  WriteFile(path, "abc\x1A" "def,ghi\r\n");
+  ErrorState errors;
+  GameLogReader reader(errors);
+  ASSERT_EQ(reader.Open(path), 0);
+  EXPECT_EQ(reader.ReadField(), "abc");
+  EXPECT_EQ(errors.LastCode(), 0);
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(reader.ReadField(), "");
+  EXPECT_EQ(errors.LastCode(), kCodeInputEnded);
+  EXPECT_EQ(reader.ReadField(), "");
+  EXPECT_TRUE(reader.AtEnd());
+}
+
+TEST(GameLogReader, LastFieldConsumesTheLineEnd) {
+  for (const std::string ending : {"\r\n", ""}) {
+    TempDir dir;
+    const std::string path = dir.Path("GL.TXT");
+    WriteFile(path, "a,\"b\"" + ending);
+    ErrorState errors;
+    GameLogReader reader(errors);
+    ASSERT_EQ(reader.Open(path), 0);
+    EXPECT_EQ(reader.ReadField(), "a");
+    EXPECT_FALSE(reader.AtEnd());
+    EXPECT_EQ(reader.ReadField(), "b");
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_EQ(errors.LastCode(), 0);
+  }
+}
+
+TEST(GameLogReader, ClosedReaderGivesNeutralResults) {
+  ErrorState errors;
+  GameLogReader reader(errors);
+  EXPECT_EQ(reader.ReadField(), "");
+  EXPECT_EQ(errors.LastCode(), kCodeNotOpen);
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(errors.LastCode(), kCodeFileNotFound);
+  reader.Close();
+  EXPECT_EQ(errors.LastCode(), kCodeFileNotFound);
+}
+
+TEST(GameLogReader, OpenFailures) {
+  TempDir dir;
+  WriteFile(dir.Path("GL.TXT"), "a\r\n");
+  struct Case {
+    std::string path;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"", kCodeBadFileName},
+      {dir.Path("GL*.TXT"), kCodeBadFileName},
+      {dir.Path("GL?.TXT"), kCodeBadFileName},
+      {dir.Path("GL.TXT") + "\0.bak"s, kCodeBadFileName},
+      {dir.Path("missing.txt"), 53},
+      {dir.Path("missing-folder/GL.TXT"), 76},
+      {dir.Path("GL.TXT/GL.TXT"), 76},
+      {dir.Path(""), 70},  // the folder itself
+  };
+  for (const Case& c : cases) {
+    ErrorState errors;
+    GameLogReader reader(errors);
+    EXPECT_EQ(reader.Open(c.path), c.code) << c.path;
+    EXPECT_EQ(errors.FailureOf(RunFile::kGameLog), c.code) << c.path;
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_TRUE(reader.AtEnd());
+  }
+}
+
+TEST(GameLogReader, SecondOpenChangesNothing) {
+  TempDir dir;
+  const std::string path = dir.Path("GL.TXT");
+  WriteFile(path, "a,b,c\r\n");
+  ErrorState errors;
+  GameLogReader reader(errors);
+  ASSERT_EQ(reader.Open(path), 0);
+  EXPECT_EQ(reader.ReadField(), "a");
+  EXPECT_EQ(reader.Open(path), kCodeAlreadyOpen);
+  EXPECT_EQ(reader.ReadField(), "b");
+  EXPECT_FALSE(errors.FailureOf(RunFile::kGameLog).has_value());
+}
+
+TEST(GameLogReader, HeldFileCannotBeOpenedAgain) {
+  TempDir dir;
+  const std::string path = dir.Path("GL.TXT");
+  WriteFile(path, "a\r\n");
+  ErrorState errors;
+  GameLogReader first(errors);
+  GameLogReader second(errors);
+  ASSERT_EQ(first.Open(path), 0);
+  EXPECT_EQ(second.Open(path), 70);
+  first.Close();
+  EXPECT_EQ(second.Open(path), 0);
+}
+
+#if !defined(_WIN32)
+TEST(GameLogReader, LongPathIsOpenedWhole) {
+  TempDir dir;
+  // Longer than 255 bytes: cutting it would name another file.
+  std::string path = dir.Path(std::string(120, 'd'));
+  std::filesystem::create_directories(path);
+  path += "/" + std::string(150, 'f');
+  WriteFile(path, "whole\r\n");
+  WriteFile(path.substr(0, 255), "cut\r\n");
+  ErrorState errors;
+  GameLogReader reader(errors);
+  ASSERT_EQ(reader.Open(path), 0);
+  EXPECT_EQ(reader.ReadField(), "whole");
+}
+#endif
+
+// Records: one line each, at most 160 fields.
+
+std::vector<GameLogRecord> ReadAllRecords(const std::string& bytes, ErrorState& errors) {
+  TempDir dir;
+  const std::string path = dir.Path("GL.TXT");
+  WriteFile(path, bytes);
+  GameLogReader reader(errors);
+  EXPECT_EQ(reader.Open(path), 0);
+  std::vector<GameLogRecord> records;
+  while (!reader.AtEnd()) records.push_back(reader.ReadRecord());
+  return records;
+}
+
+std::vector<std::string> NumberedFields(int line, int count, bool quoted) {
+  std::vector<std::string> fields;
+  for (int i = 1; i <= count; ++i) {
+    std::string text = std::to_string(line) + "." + std::to_string(i);
+    fields.push_back(quoted ? "\"" + text + "\"" : text);
+  }
+  return fields;
+}
+
+void ExpectRecordOfLine(const GameLogRecord& record, int line, int fields_on_line) {
+  for (int i = 1; i <= 160; ++i) {
+    const std::string expected =
+        i <= fields_on_line ? std::to_string(line) + "." + std::to_string(i) : "";
+    ASSERT_EQ(record[i - 1], expected) << "line " << line << " field " << i;
+  }
+}
+
+struct LineShape {
+  const char* name;
+  int fields;
+  const char* line_end;
+  bool quoted;
+};
+
+class RecordPerLine : public ::testing::TestWithParam<LineShape> {};
+
+TEST_P(RecordPerLine, EachRecordHoldsItsOwnLine) {
+  const LineShape& shape = GetParam();
+  std::string bytes;
+  for (int line = 1; line <= 4; ++line) {
+    bytes += JoinLine(NumberedFields(line, shape.fields, shape.quoted), shape.line_end);
+  }
+  ErrorState errors;
+  std::vector<GameLogRecord> records = ReadAllRecords(bytes, errors);
+  ASSERT_EQ(records.size(), 4u);
+  for (int line = 1; line <= 4; ++line) {
+    ExpectRecordOfLine(records[line - 1], line, std::min(shape.fields, 160));
+  }
+  EXPECT_EQ(errors.LastCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, RecordPerLine,
+    ::testing::Values(LineShape{"Exactly160CrLf", 160, "\r\n", true},
+                      LineShape{"Exactly160CrLfBare", 160, "\r\n", false},
+                      LineShape{"Current161CrLfQuoted", 161, "\r\n", true},
+                      LineShape{"Current161CrLfBare", 161, "\r\n", false},
+                      LineShape{"Current161LfQuoted", 161, "\n", true},
+                      LineShape{"Current161LfBare", 161, "\n", false},
+                      LineShape{"Long200CrLf", 200, "\r\n", false},
+                      LineShape{"Long200Lf", 200, "\n", true},
+                      LineShape{"Short12CrLf", 12, "\r\n", false},
+                      LineShape{"Short12LfQuoted", 12, "\n", true},
+                      LineShape{"BareCarriageReturn", 161, "\r", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GameLogRecords, DroppedRestMayHoldQuotedLineEnds) {
+  std::vector<std::string> first = NumberedFields(1, 160, true);
+  first.push_back("\"extra\r\nstill extra\"");
+  first.push_back("more");
+  ErrorState errors;
+  std::vector<GameLogRecord> records =
+      ReadAllRecords(JoinLine(first) + JoinLine(NumberedFields(2, 161, true)), errors);
+  ASSERT_EQ(records.size(), 2u);
+  ExpectRecordOfLine(records[0], 1, 160);
+  ExpectRecordOfLine(records[1], 2, 160);
+}
+
+TEST(GameLogRecords, BlankLineAtTheEndIsOneEmptyRecord) {
+  ErrorState errors;
+  std::vector<GameLogRecord> records =
+      ReadAllRecords(JoinLine(NumberedFields(1, 161, true)) + "\r\n", errors);
+  ASSERT_EQ(records.size(), 2u);
+  ExpectRecordOfLine(records[1], 2, 0);
+  EXPECT_EQ(errors.LastCode(), 0);
+}
+
+TEST(GameLogRecords, RecordCutShortByTheEndIsCompletedWithEmptyFields) {
+  std::vector<std::string> fields = NumberedFields(1, 20, false);
+  std::string bytes = JoinLine(fields, "");
+  ErrorState errors;
+  std::vector<GameLogRecord> records = ReadAllRecords(bytes, errors);
+  ASSERT_EQ(records.size(), 1u);
+  ExpectRecordOfLine(records[0], 1, 20);
+  EXPECT_EQ(errors.LastCode(), kCodeInputEnded);
+  EXPECT_FALSE(errors.FailureOf(RunFile::kGameLog).has_value());
+}
+
+TEST(GameLogRecords, EndOfDataMarkInDroppedRestEndsTheInput) {
+  std::vector<std::string> fields = NumberedFields(1, 160, true);
+  fields.push_back("ab\x1A" "cd");
+  std::string bytes = JoinLine(fields) + JoinLine(NumberedFields(2, 161, true));
+  ErrorState errors;
+  std::vector<GameLogRecord> records = ReadAllRecords(bytes, errors);
+  ASSERT_EQ(records.size(), 1u);
+  ExpectRecordOfLine(records[0], 1, 160);
+}
+
+}  // namespace
+}  // namespace velmarro
