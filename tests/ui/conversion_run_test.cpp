@@ -1,0 +1,215 @@
+#include "ui/conversion_run.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/error_state.h"
+#include "core/platform/file_layer.h"
+#include "tests/core/test_files.h"
+#include "ui/run_dialogs.h"
+
+namespace velmarro {
+namespace {
+
+using testing::Game;
+using testing::JoinLine;
+using testing::ReadFile;
+using testing::RetrosheetFields;
+using testing::TempDir;
+using testing::WriteFile;
+
+// Three games of 160 fields each, the second a tie.
+std::string GameLog() {
+  const std::vector<Game> games = {
+      {"20190328", "0", "NYA", "BAL", "4", "2"},
+      {"20190328", "0", "BOS", "TOR", "3", "3"},
+      {"20190329", "1", "SEA", "OAK", "10", "9"},
+  };
+  std::string log;
+  for (const Game& game : games) {
+    std::vector<std::string> fields = RetrosheetFields(game);
+    fields.resize(160);
+    log += JoinLine(fields);
+  }
+  return log;
+}
+
+constexpr char kSchedule[] =
+    "1,\"03/28/2019\",0,\"NYA\",\"BAL\",2,0\r\n"
+    "3,\"03/29/2019\",1,\"SEA\",\"OAK\",2,0\r\n";
+
+// Answers the choosers from a script (an empty answer is a cancel) and
+// records every chooser and notice in the order the run asked for them.
+class ScriptedDialogs : public RunDialogs {
+ public:
+  ScriptedDialogs(std::deque<std::string> inputs, std::deque<std::string> outputs)
+      : inputs_(std::move(inputs)), outputs_(std::move(outputs)) {}
+
+  std::string ChooseInputFile() override {
+    shown.push_back("Open File");
+    return Next(inputs_);
+  }
+
+  std::string ChooseOutputFile() override {
+    shown.push_back("Save File");
+    if (while_saving) while_saving();
+    return Next(outputs_);
+  }
+
+  void ShowNotice(const std::string& text) override { shown.push_back(text); }
+
+  std::vector<std::string> shown;
+  std::function<void()> while_saving;
+
+ private:
+  static std::string Next(std::deque<std::string>& answers) {
+    // A run that asks more often than the script expects would otherwise
+    // loop for ever.
+    if (answers.empty()) throw std::runtime_error("the run asked for one chooser too many");
+    std::string answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+  }
+
+  std::deque<std::string> inputs_;
+  std::deque<std::string> outputs_;
+};
+
+std::vector<std::string> RunScripted(ScriptedDialogs& dialogs) {
+  ConversionRun(dialogs);
+  return dialogs.shown;
+}
+
+std::string Failure(const char* verb, const std::string& path, int code) {
+  return std::string("Could not ") + verb + " " + path + ": " + DescribeErrorCode(code) +
+         " (error " + std::to_string(code) + ")";
+}
+
+TEST(ConversionRunTest, AsksAgainForTheGameLogAfterEachCancel) {
+  TempDir dir;
+  const std::string log = dir.Path("GL2019.TXT");
+  const std::string schedule = dir.Path("2019.csv");
+  WriteFile(log, GameLog());
+  ScriptedDialogs dialogs({"", "", log}, {schedule});
+
+  EXPECT_EQ(RunScripted(dialogs),
+            (std::vector<std::string>{"Open File", "No file selected!", "Open File",
+                                      "No file selected!", "Open File", "Save File",
+                                      "Finished with " + log}));
+  EXPECT_EQ(ReadFile(schedule), kSchedule);
+}
+
+TEST(ConversionRunTest, AsksAgainForTheScheduleNotTheGameLogAfterACancel) {
+  TempDir dir;
+  const std::string log = dir.Path("GL2019.TXT");
+  const std::string schedule = dir.Path("2019.csv");
+  WriteFile(log, GameLog());
+  ScriptedDialogs dialogs({log}, {"", "", schedule});
+
+  EXPECT_EQ(RunScripted(dialogs),
+            (std::vector<std::string>{"Open File", "Save File", "No filename provided or selected!",
+                                      "Save File", "No filename provided or selected!",
+                                      "Save File", "Finished with " + log}));
+  EXPECT_EQ(ReadFile(schedule), kSchedule);
+}
+
+TEST(ConversionRunTest, HoldsTheGameLogWhileTheScheduleIsChosenAndReleasesIt) {
+  TempDir dir;
+  const std::string log = dir.Path("GL2019.TXT");
+  WriteFile(log, GameLog());
+  ScriptedDialogs dialogs({log}, {dir.Path("2019.csv")});
+  auto log_is_free = [&log] {
+    platform::FileHandle handle = platform::kNoFile;
+    if (!platform::OpenForWriting(log, &handle).ok) return false;
+    platform::Close(handle);
+    return true;
+  };
+  bool free_while_saving = true;
+  dialogs.while_saving = [&] { free_while_saving = log_is_free(); };
+
+  RunScripted(dialogs);
+
+  EXPECT_FALSE(free_while_saving);
+  EXPECT_TRUE(log_is_free());
+  EXPECT_EQ(ReadFile(log), GameLog());
+}
+
+TEST(ConversionRunTest, ReplacesAnExistingScheduleAndCountsFromOneInEveryRun) {
+  TempDir dir;
+  const std::string log = dir.Path("GL2019.TXT");
+  const std::string schedule = dir.Path("2019.csv");
+  WriteFile(log, GameLog());
+  WriteFile(schedule, std::string(1000, 'x') + "\r\n");
+
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ScriptedDialogs dialogs({log}, {schedule});
+    EXPECT_EQ(RunScripted(dialogs).back(), "Finished with " + log);
+    EXPECT_EQ(ReadFile(schedule), kSchedule);
+  }
+}
+
+TEST(ConversionRunTest, AnEmptyGameLogGivesAnEmptyScheduleAndFinishes) {
+  TempDir dir;
+  const std::string log = dir.Path("GL2019.TXT");
+  const std::string schedule = dir.Path("2019.csv");
+  WriteFile(log, "");
+  ScriptedDialogs dialogs({log}, {schedule});
+
+  EXPECT_EQ(RunScripted(dialogs).back(), "Finished with " + log);
+  EXPECT_EQ(ReadFile(schedule), "");
+}
+
+TEST(ConversionRunTest, TheGameLogChosenAsTheScheduleIsLeftUnchangedAndTheRunSaysSo) {
+  TempDir dir;
+  const std::string log = dir.Path("GL2019.TXT");
+  WriteFile(log, GameLog());
+  ScriptedDialogs dialogs({log}, {log});
+
+  EXPECT_EQ(RunScripted(dialogs).back(), Failure("write", log, 70));
+  EXPECT_EQ(ReadFile(log), GameLog());
+}
+
+TEST(ConversionRunTest, AGameLogThatCannotBeOpenedLeavesAnEmptyScheduleAndTheRunSaysSo) {
+  TempDir dir;
+  const std::string schedule = dir.Path("2019.csv");
+  WriteFile(schedule, "old rows\r\n");
+  struct Case {
+    const char* name;
+    std::string log;
+    int code;
+  };
+  const Case cases[] = {
+      {"missing file", dir.Path("GL1999.TXT"), 53},
+      {"missing folder", dir.Path("no-such-folder/GL2019.TXT"), 76},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedDialogs dialogs({c.log}, {schedule});
+    EXPECT_EQ(RunScripted(dialogs).back(), Failure("read", c.log, c.code));
+    EXPECT_EQ(ReadFile(schedule), "");
+  }
+}
+
+TEST(ConversionRunTest, AScheduleInAMissingFolderIsReportedAndNothingIsCreated) {
+  TempDir dir;
+  const std::string log = dir.Path("GL2019.TXT");
+  const std::string schedule = dir.Path("no-such-folder/2019.csv");
+  WriteFile(log, GameLog());
+  ScriptedDialogs dialogs({log}, {schedule});
+
+  EXPECT_EQ(RunScripted(dialogs),
+            (std::vector<std::string>{"Open File", "Save File", Failure("write", schedule, 76)}));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(schedule).parent_path()));
+  EXPECT_EQ(ReadFile(log), GameLog());
+}
+
+}  // namespace
+}  // namespace velmarro
