@@ -1,0 +1,101 @@
+// The system-call floor of a conversion: the calls velmarro-convert makes for
+// a game log of the benchmark's shape, and nothing else. It opens and locks
+// both files the same way, reads the game log in 128-byte blocks at absolute
+// offsets, and writes each row's pieces with the same sizes, spreading the
+// rows evenly over the reads. It parses nothing; the rows' piece sizes come
+// from the shape the game log was made with.
+//   velmarro-floor [--line-writes] GAMELOG SCHEDULE GAMES
+// With --line-writes each row goes out in one write instead of one per piece.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "bench/game_log_shape.h"
+
+namespace {
+
+int Fail(const char* what, const char* path) {
+  std::fprintf(stderr, "velmarro-floor: %s %s: %s\n", what, path, std::strerror(errno));
+  return 1;
+}
+
+int OpenLocked(const char* path, int flags) {
+  int fd = ::open(path, flags | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return -1;
+  struct stat info{};
+  if (::fstat(fd, &info) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int first = 1;
+  const bool line_writes = argc > 1 && std::string_view(argv[1]) == "--line-writes";
+  if (line_writes) ++first;
+  if (argc - first != 3) {
+    std::fprintf(stderr, "usage: velmarro-floor [--line-writes] GAMELOG SCHEDULE GAMES\n");
+    return 2;
+  }
+  const char* game_log_path = argv[first];
+  const char* schedule_path = argv[first + 1];
+  const std::uint64_t games = std::strtoull(argv[first + 2], nullptr, 10);
+
+  const int game_log = OpenLocked(game_log_path, O_RDONLY);
+  if (game_log < 0) return Fail("cannot read", game_log_path);
+  const int schedule = OpenLocked(schedule_path, O_WRONLY | O_CREAT);
+  if (schedule < 0) return Fail("cannot write", schedule_path);
+  struct stat info{};
+  if (::fstat(schedule, &info) != 0 || ::lseek(schedule, 0, SEEK_SET) != 0 ||
+      ::ftruncate(schedule, 0) != 0) {
+    return Fail("cannot empty", schedule_path);
+  }
+  if (::fstat(game_log, &info) != 0) return Fail("cannot read", game_log_path);
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+
+  char block[128];
+  static const char kRowBytes[64] = {};
+  std::uint64_t offset = 0;
+  for (std::uint64_t game = 0; game < games; ++game) {
+    const std::uint64_t line_end = (game + 1) * size / games;
+    while (offset < line_end) {
+      ssize_t got = ::pread(game_log, block, sizeof block, static_cast<off_t>(offset));
+      if (got <= 0) return Fail("cannot read", game_log_path);
+      offset += static_cast<std::uint64_t>(got);
+    }
+    std::uint32_t pieces[20];
+    const int count = velmarro::bench::RowPieceSizes(game, pieces);
+    std::uint32_t line = 0;
+    for (int piece = 0; piece < count; ++piece) {
+      if (line_writes) {
+        line += pieces[piece];
+      } else if (::write(schedule, kRowBytes, pieces[piece]) < 0) {
+        return Fail("cannot write", schedule_path);
+      }
+    }
+    if (line > 0 && ::write(schedule, kRowBytes, line) < 0) {
+      return Fail("cannot write", schedule_path);
+    }
+  }
+  // The read that finds the end of the file.
+  if (::pread(game_log, block, sizeof block, static_cast<off_t>(offset)) != 0) {
+    return Fail("did not reach the end of", game_log_path);
+  }
+  const off_t end = ::lseek(schedule, 0, SEEK_CUR);
+  if (end < 0 || ::ftruncate(schedule, end) != 0) return Fail("cannot end", schedule_path);
+  ::close(schedule);
+  ::close(game_log);
+  return 0;
+}

@@ -1,0 +1,124 @@
+// Arbitrary bytes as a game log, converted to a schedule. Checks that the
+// schedule is exactly one line per game that is not a tie, in the line
+// format: the counter, the date text, a number item of at most 15 digits
+// whose value is the game-number field's, the two team texts as read, 2 and 0,
+// commas between and CR LF at the end. The game log must be left unchanged.
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "core/error_state.h"
+#include "core/game_conversion.h"
+#include "core/game_log_reader.h"
+#include "core/number_rules.h"
+#include "core/schedule_writer.h"
+#include "tests/fuzz/number_item.h"
+
+namespace {
+
+using namespace velmarro;
+
+std::string Folder() {
+  const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  return std::string(base) + "/velmarro-fuzz-" + std::to_string(::getpid()) + "-";
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+[[noreturn]] void Broken(const char* what, std::uint64_t game) {
+  std::fprintf(stderr, "schedule broken at game %llu: %s\n",
+               static_cast<unsigned long long>(game), what);
+  std::abort();
+}
+
+// Reads `expected` at `*at` in the schedule, or stops the fuzzer.
+void Expect(std::string_view schedule, std::size_t* at, std::string_view expected,
+            const char* what, std::uint64_t game) {
+  if (schedule.substr(*at, expected.size()) != expected) Broken(what, game);
+  *at += expected.size();
+}
+
+void CheckNumberItem(std::string_view item, const std::string& field, std::uint64_t game) {
+  if (!fuzz::IsNumberItem(item, 15)) Broken("number item out of its grammar", game);
+  const long double value = NumericValueOfText(field);
+  const long double written = NumericValueOfText(item);
+  if (std::fabs(value) < std::numeric_limits<long double>::min()) {
+    if (item != "0") Broken("a zero or tiny value not written as 0", game);
+  } else if (std::fabs(written - value) > std::fabs(value) * 2e-14L) {
+    Broken("number item far from the field's value", game);
+  }
+}
+
+// Sends the game log through a second reader and walks the schedule line by
+// line along its records.
+void CheckSchedule(const std::string& game_log, std::string_view schedule,
+                   const ConversionCounts& counts) {
+  ErrorState errors;
+  GameLogReader reader(errors);
+  if (reader.Open(game_log) != 0) Broken("game log cannot be read again", 0);
+  std::size_t at = 0;
+  std::uint64_t games = 0;
+  std::uint64_t rows = 0;
+  GameCounter counter = 0;
+  while (!reader.AtEnd()) {
+    const GameLogRecord record = reader.ReadRecord();
+    ++games;
+    counter = static_cast<GameCounter>(static_cast<std::uint16_t>(counter) + 1u);
+    if (IsTiedGame(record)) continue;
+    ++rows;
+    Expect(schedule, &at, std::to_string(counter) + ",\"" + ScheduleDateText(record[0]) + "\",",
+           "counter or date", games);
+    const std::size_t comma = schedule.find(',', at);
+    if (comma == std::string_view::npos) Broken("line cut after the date", games);
+    CheckNumberItem(schedule.substr(at, comma - at), record[1], games);
+    at = comma;
+    Expect(schedule, &at, ",\"" + record[3] + "\",\"" + record[6] + "\",2,0\r\n",
+           "teams, constants or line end", games);
+  }
+  if (at != schedule.size()) Broken("bytes after the last line", games);
+  if (games != counts.games || rows != counts.rows) Broken("counts differ", games);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::string folder = Folder();
+  static const std::string game_log = folder + "game-log.txt";
+  static const std::string schedule = folder + "schedule.csv";
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  {
+    std::ofstream out(game_log, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out.flush()) std::abort();
+  }
+
+  ErrorState errors;
+  GameLogReader reader(errors);
+  ScheduleWriter writer(errors);
+  if (reader.Open(game_log) != 0) std::abort();
+  writer.Open(schedule);
+  if (!writer.IsOpen()) std::abort();
+  const ConversionCounts counts = ConvertGames(reader, writer);
+  writer.Close();
+  reader.Close();
+  if (errors.FailureOf(RunFile::kSchedule) || errors.FailureOf(RunFile::kGameLog)) {
+    Broken("a failure recorded", counts.games);
+  }
+
+  CheckSchedule(game_log, ReadAll(schedule), counts);
+  if (ReadAll(game_log) != bytes) Broken("game log changed", counts.games);
+  return 0;
+}
