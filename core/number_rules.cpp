@@ -68,8 +68,8 @@ LeadingDigits LeadingDigitsOf(long double magnitude) {
     --decimal_exponent;
     scaled = std::nearbyint(ScaleByPowerOfTen(magnitude, 17 - decimal_exponent));
   }
-  // Rounding a run of nines can reach 10^18 again, hence a loop.
-  while (scaled >= kLeadingDigitsLimit) {
+  // Too low an estimate, or a run of nines rounded up, reaches 10^18.
+  if (scaled >= kLeadingDigitsLimit) {
     scaled = std::nearbyint(scaled / 10);
     ++decimal_exponent;
   }

@@ -17,7 +17,10 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 long double NumericValueOfText(std::string_view text);
 
 // The decimal text of `value` with at most `significant_digits` digits:
-// ".5", "1.5", "100", "1E+15", "1.2E-15", "-3".
+// ".5", "1.5", "100", "1E+15", "1.2E-15", "-3". Of the 18 leading digits the
+// one after the last kept digit alone decides the rounding (a 5 rounds to
+// even). Zero, subnormal values, infinities and NaN give "0"; a digit count
+// outside 1 to 18 is taken as the nearest of those.
 std::string NumberText(long double value, int significant_digits);
 
 }  // namespace velmarro

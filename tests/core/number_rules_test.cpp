@@ -246,6 +246,8 @@ TEST(NumberRulesTest, NumberTextOfSpecialValues) {
 
 TEST(NumberRulesTest, NumberTextWithOtherDigitCounts) {
   EXPECT_EQ(NumberText(1.0L / 3, 18), ".333333333333333333");
+  // The first scaling gives 19 digits; dividing by ten rounds the last one up.
+  EXPECT_EQ(NumberText(0x1.000000000000004p681L, 18), "1.00329130202262374E+205");
   EXPECT_EQ(NumberText(2.0L / 3, 7), ".6666667");
   EXPECT_EQ(NumberText(12345678.0L, 7), "1.234568E+7");
   EXPECT_EQ(NumberText(1234567.0L, 7), "1234567");
