@@ -1,0 +1,157 @@
+// The game log and the schedule on Windows itself: files opened without
+// sharing, and the system's own error numbers turned into the codes.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/error_state.h"
+#include "core/game_log_reader.h"
+#include "core/platform/file_layer.h"
+#include "core/schedule_writer.h"
+#include "tests/core/test_files.h"
+
+namespace velmarro {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr platform::WindowsError kSharingViolation = ERROR_SHARING_VIOLATION;
+constexpr int kCodeSharingViolation = 70;
+constexpr int kCodeFolderNotFound = 76;
+const std::string kGameLog = "\"20230401\",\"0\",\"Sat\",\"NYA\"\r\n";
+
+ScheduleRow SomeRow() {
+  ScheduleRow row;
+  row.game_counter = 1;
+  row.date = "04/01/2023";
+  row.visiting_team = "NYA";
+  row.home_team = "SFN";
+  return row;
+}
+
+TEST(HeldGameLog, EveryOtherOpenFailsWithASharingViolation) {
+  TempDir dir;
+  const std::string path = dir.Path("GL2023.TXT");
+  WriteFile(path, kGameLog);
+  ErrorState errors;
+  GameLogReader reader(errors);
+  ASSERT_EQ(reader.Open(path), 0);
+
+  platform::FileHandle other = platform::kNoFile;
+  EXPECT_EQ(platform::OpenForReading(path, &other).error, kSharingViolation);
+  EXPECT_EQ(other, platform::kNoFile);
+
+  ErrorState second_errors;
+  GameLogReader second_reader(second_errors);
+  EXPECT_EQ(second_reader.Open(path), kCodeSharingViolation);
+  EXPECT_FALSE(second_reader.IsOpen());
+
+  // The game log chosen as the schedule: refused, and not emptied either.
+  ScheduleWriter writer(errors);
+  writer.Open(path);
+  EXPECT_FALSE(writer.IsOpen());
+  EXPECT_EQ(errors.LastCode(), kCodeSharingViolation);
+  writer.WriteRow(SomeRow());
+  writer.Close();
+
+  EXPECT_EQ(reader.ReadField(), "20230401");
+  reader.Close();
+  EXPECT_EQ(ReadFile(path), kGameLog);
+}
+
+TEST(HeldSchedule, EveryOtherOpenFailsWithASharingViolation) {
+  TempDir dir;
+  const std::string path = dir.Path("schedule.csv");
+  ErrorState errors;
+  ScheduleWriter writer(errors);
+  writer.Open(path);
+  ASSERT_TRUE(writer.IsOpen());
+  writer.WriteRow(SomeRow());
+
+  platform::FileHandle other = platform::kNoFile;
+  EXPECT_EQ(platform::OpenForWriting(path, &other).error, kSharingViolation);
+  ErrorState reader_errors;
+  GameLogReader reader(reader_errors);
+  EXPECT_EQ(reader.Open(path), kCodeSharingViolation);
+
+  writer.Close();
+  EXPECT_EQ(errors.LastCode(), 0);
+  EXPECT_EQ(ReadFile(path), "1,\"04/01/2023\",0,\"NYA\",\"SFN\",2,0\r\n");
+}
+
+TEST(ScheduleWriterOnWindows, EmptiesAnExistingFileInPlace) {
+  // Opening an existing file leaves ERROR_ALREADY_EXISTS behind; that is no
+  // failure.
+  TempDir dir;
+  const std::string path = dir.Path("schedule.csv");
+  WriteFile(path, std::string(1000, 'x'));
+  ErrorState errors;
+  ScheduleWriter writer(errors);
+  writer.Open(path);
+  ASSERT_TRUE(writer.IsOpen());
+  writer.WriteRow(SomeRow());
+  writer.Close();
+  EXPECT_EQ(errors.LastCode(), 0);
+  EXPECT_EQ(ReadFile(path), "1,\"04/01/2023\",0,\"NYA\",\"SFN\",2,0\r\n");
+}
+
+struct MissingCase {
+  const char* name;
+  const char* relative_path;
+  int code;
+};
+
+class MissingGameLog : public ::testing::TestWithParam<MissingCase> {};
+
+TEST_P(MissingGameLog, GivesTheCodeOfTheSystemsError) {
+  TempDir dir;
+  ErrorState errors;
+  GameLogReader reader(errors);
+  EXPECT_EQ(reader.Open(dir.Path(GetParam().relative_path)), GetParam().code);
+  EXPECT_FALSE(reader.IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MissingGameLog,
+    ::testing::Values(MissingCase{"FileInAnExistingFolder", "GL1999.TXT", kCodeFileNotFound},
+                      MissingCase{"MissingFolder", "no-such-folder\\GL1999.TXT",
+                                  kCodeFolderNotFound}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScheduleWriterOnWindows, AScheduleInAMissingFolderGivesItsCode) {
+  TempDir dir;
+  ErrorState errors;
+  ScheduleWriter writer(errors);
+  writer.Open(dir.Path("no-such-folder\\schedule.csv"));
+  EXPECT_FALSE(writer.IsOpen());
+  EXPECT_EQ(errors.LastCode(), kCodeFolderNotFound);
+}
+
+TEST(LongPaths, AreNeverCutToAShorterName) {
+  // A path longer than 255 bytes whose first 255 bytes name an existing file
+  // must not reach that file.
+  TempDir dir;
+  const std::string folder = dir.Path("");
+  const std::string short_path = folder + std::string(255 - folder.size(), 'g');
+  ASSERT_EQ(short_path.size(), 255u);
+  WriteFile(short_path, kGameLog);
+  const std::string long_path = short_path + "-longer.txt";
+
+  ErrorState errors;
+  GameLogReader reader(errors);
+  EXPECT_NE(reader.Open(long_path), 0);
+  EXPECT_FALSE(reader.IsOpen());
+
+  ScheduleWriter writer(errors);
+  writer.Open(long_path);
+  writer.Close();
+  EXPECT_EQ(ReadFile(short_path), kGameLog);
+}
+
+}  // namespace
+}  // namespace velmarro
