@@ -1,0 +1,114 @@
+#include "ui/qt/main_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <string>
+
+namespace velmarro {
+namespace {
+
+class MainDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dialog_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog_));
+  }
+
+  // Keys reach the window as the window system delivers them: to the widget
+  // with the focus.
+  void PressKeyOnFocusedButton(Qt::Key key) {
+    dialog_.activateWindow();
+    dialog_.Button()->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog_));
+    QTest::keyClick(dialog_.windowHandle(), key);
+  }
+
+  int presses_ = 0;
+  MainDialog dialog_{[this] { ++presses_; }};
+};
+
+TEST_F(MainDialogTest, ShowsItsCaptionGeometryAndButton) {
+  EXPECT_EQ(dialog_.windowTitle(), "Velmarro");
+  EXPECT_EQ(dialog_.frameGeometry().topLeft(), QPoint(300, 300));
+  EXPECT_EQ(dialog_.size(), QSize(370, 100));
+
+  QPushButton* button = dialog_.Button();
+  EXPECT_EQ(button->text(), "Create DMB Schedule File!!");
+  EXPECT_EQ(button->geometry(), QRect(80, 10, 150, 20));
+  // Not a default button: it is drawn as one only while it has the focus.
+  button->clearFocus();
+  EXPECT_FALSE(button->isDefault());
+  EXPECT_EQ(button->font().family(), "MS Sans Serif");
+  EXPECT_EQ(button->font().pointSize(), 8);
+  EXPECT_EQ(button->font().weight(), QFont::Normal);
+  EXPECT_FALSE(button->font().italic());
+}
+
+TEST_F(MainDialogTest, HasTheDecorationsOfAResizableMainWindow) {
+  const Qt::WindowFlags flags = dialog_.windowFlags();
+  EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);
+  EXPECT_FALSE(flags.testFlag(Qt::CustomizeWindowHint));  // the full set: title, menu, boxes
+  EXPECT_NE(dialog_.minimumSize(), dialog_.maximumSize());
+}
+
+TEST_F(MainDialogTest, ResizingOrMaximizingLeavesTheButtonInPlace) {
+  dialog_.resize(700, 400);
+  QApplication::processEvents();
+  EXPECT_EQ(dialog_.Button()->geometry(), QRect(80, 10, 150, 20));
+  dialog_.showMaximized();
+  QApplication::processEvents();
+  EXPECT_EQ(dialog_.Button()->geometry(), QRect(80, 10, 150, 20));
+}
+
+TEST_F(MainDialogTest, AClickPressesTheButtonOnceEachTime) {
+  QTest::mouseClick(dialog_.Button(), Qt::LeftButton);
+  EXPECT_EQ(presses_, 1);
+  QTest::mouseClick(dialog_.Button(), Qt::LeftButton);
+  EXPECT_EQ(presses_, 2);
+}
+
+TEST_F(MainDialogTest, SpaceEnterAndReturnPressTheFocusedButton) {
+  for (Qt::Key key : {Qt::Key_Space, Qt::Key_Enter, Qt::Key_Return}) {
+    SCOPED_TRACE(QTest::toString(key));
+    const int before = presses_;
+    PressKeyOnFocusedButton(key);
+    EXPECT_EQ(presses_, before + 1);
+  }
+}
+
+TEST_F(MainDialogTest, EscapeNeitherPressesNorCloses) {
+  PressKeyOnFocusedButton(Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(presses_, 0);
+  EXPECT_TRUE(dialog_.isVisible());
+}
+
+TEST(MainDialogCloseTest, ClosingEndsTheEventLoopWithZeroBeforeAnyPressOrAfterSeveral) {
+  for (int presses : {0, 3}) {
+    SCOPED_TRACE(std::to_string(presses) + " presses");
+    MainDialog dialog([] {});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (int press = 0; press < presses; ++press) {
+      QTest::mouseClick(dialog.Button(), Qt::LeftButton);
+    }
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.close(); });
+    // Should the close not end the loop, this does, with another code.
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    fallback.start(5000);
+
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(dialog.isVisible());
+  }
+}
+
+}  // namespace
+}  // namespace velmarro

@@ -1,0 +1,91 @@
+#include "ui/qt/qt_run_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "tests/core/test_files.h"
+#include "tests/ui/qt/modal_driver.h"
+#include "ui/conversion_run.h"
+#include "ui/qt/main_dialog.h"
+
+namespace velmarro {
+namespace {
+
+using testing::ModalDriver;
+using testing::TempDir;
+using testing::When;
+
+void TypeNameAndAccept(QFileDialog* dialog, const std::string& path) {
+  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(edit, nullptr);
+  edit->setText(QString::fromStdString(path));
+  QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// One press of the button, driven through the real choosers and notices.
+TEST(QtRunDialogsTest, APressConvertsTheChosenGameLogAndSaysSo) {
+  TempDir dir;
+  std::vector<std::string> fields = testing::RetrosheetFields({"20190328", "0", "NYA", "BAL", "4", "2"});
+  fields.resize(160);
+  testing::WriteFile(dir.Path("GL2019.TXT"), testing::JoinLine(fields));
+
+  QtRunDialogs dialogs;
+  MainDialog main_dialog([&dialogs] { ConversionRun(dialogs); });
+  MainDialogHandle = &main_dialog;
+  main_dialog.show();
+  main_dialog.move(200, 150);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main_dialog));
+
+  std::vector<QString> seen;
+  auto note = [&seen](QWidget* window) {
+    seen.push_back(window->windowTitle() + " at " +
+                   QString::number(window->frameGeometry().x()) + "," +
+                   QString::number(window->frameGeometry().y()));
+  };
+  QString finish;
+  ModalDriver driver({
+      When<QFileDialog>([&](QFileDialog* dialog) {
+        note(dialog);
+        dialog->reject();
+      }),
+      When<QMessageBox>([&](QMessageBox* box) {
+        note(box);
+        EXPECT_EQ(box->text(), "No file selected!");
+        box->accept();
+      }),
+      When<QFileDialog>([&](QFileDialog* dialog) {
+        note(dialog);
+        TypeNameAndAccept(dialog, dir.Path("GL2019.TXT"));
+      }),
+      When<QFileDialog>([&](QFileDialog* dialog) {
+        note(dialog);
+        TypeNameAndAccept(dialog, dir.Path("2019"));
+      }),
+      When<QMessageBox>([&](QMessageBox* box) {
+        finish = box->text();
+        box->accept();
+      }),
+  });
+  QTest::mouseClick(main_dialog.Button(), Qt::LeftButton);
+
+  EXPECT_TRUE(driver.Finished());
+  EXPECT_EQ(finish.toStdString(), "Finished with " + dir.Path("GL2019.TXT"));
+  EXPECT_EQ(testing::ReadFile(dir.Path("2019.txt")), "1,\"03/28/2019\",0,\"NYA\",\"BAL\",2,0\r\n");
+  ASSERT_EQ(seen.size(), 4U);
+  EXPECT_EQ(seen[0], "Open File at 300,250");
+  EXPECT_TRUE(seen[1].startsWith("Brannick"));
+  EXPECT_EQ(seen[2], "Open File at 300,250");
+  EXPECT_EQ(seen[3], "Save File at 300,250");
+  MainDialogHandle = nullptr;
+}
+
+}  // namespace
+}  // namespace velmarro
