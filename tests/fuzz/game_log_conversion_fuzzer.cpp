@@ -6,14 +6,12 @@
 
 #include <unistd.h>
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -53,12 +51,8 @@ void Expect(std::string_view schedule, std::size_t* at, std::string_view expecte
 
 void CheckNumberItem(std::string_view item, const std::string& field, std::uint64_t game) {
   if (!fuzz::IsNumberItem(item, 15)) Broken("number item out of its grammar", game);
-  const long double value = NumericValueOfText(field);
-  const long double written = NumericValueOfText(item);
-  if (std::fabs(value) < std::numeric_limits<long double>::min()) {
-    if (item != "0") Broken("a zero or tiny value not written as 0", game);
-  } else if (std::fabs(written - value) > std::fabs(value) * 2e-14L) {
-    Broken("number item far from the field's value", game);
+  if (!fuzz::ItemStandsForValue(item, NumericValueOfText(field))) {
+    Broken("number item does not stand for the field's value", game);
   }
 }
 

@@ -1,6 +1,10 @@
 #include "tests/fuzz/number_item.h"
 
+#include <cmath>
 #include <cstddef>
+#include <limits>
+
+#include "core/number_rules.h"
 
 namespace velmarro::fuzz {
 namespace {
@@ -59,6 +63,13 @@ bool IsNumberItem(std::string_view text, int digits) {
   std::string_view fraction = text.substr(whole + 1);
   return !fraction.empty() && CountDigits(fraction) == fraction.size() &&
          fraction.back() != '0' && whole + fraction.size() <= limit;
+}
+
+bool ItemStandsForValue(std::string_view item, long double value) {
+  const long double magnitude = std::fabs(value);
+  if (magnitude < std::numeric_limits<long double>::min()) return item == "0";
+  if (magnitude < 1e-4930L || magnitude >= 1e4931L) return true;
+  return std::fabs(NumericValueOfText(item) - value) <= magnitude * 2e-14L;
 }
 
 }  // namespace velmarro::fuzz

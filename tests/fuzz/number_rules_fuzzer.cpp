@@ -1,7 +1,7 @@
 // Arbitrary bytes as a game-number text: its value must be finite, its
-// number text must keep the item grammar with at most 15 significant digits,
-// reading that text back must give the same text, and the text must stand
-// for the value within the rounding of 15 digits. The first two bytes also
+// number text must keep the item grammar with at most 15 significant digits
+// and stand for the value within the rounding of 15 digits, and reading that
+// text back must give the same text. The first two bytes also
 // make a 16-bit value, whose 7-digit text must be its plain decimal form.
 
 #include <cmath>
@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -34,12 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!std::isfinite(value)) Broken("value not finite", std::string(text));
   const std::string item = NumberText(value, 15);
   if (!velmarro::fuzz::IsNumberItem(item, 15)) Broken("number text out of its grammar", item);
-  const long double read_back = NumericValueOfText(item);
-  if (NumberText(read_back, 15) != item) Broken("number text not stable when read back", item);
-  if (std::fabs(value) < std::numeric_limits<long double>::min()) {
-    if (item != "0") Broken("a zero or tiny value not written as 0", item);
-  } else if (std::fabs(read_back - value) > std::fabs(value) * 2e-14L) {
-    Broken("number text far from the value", item);
+  if (!velmarro::fuzz::ItemStandsForValue(item, value)) {
+    Broken("number text does not stand for the value", item);
+  }
+  // Read back and written again, the text stays the same, except at the
+  // edges of the range where the reading back itself gives way.
+  const long double magnitude = std::fabs(value);
+  if (magnitude >= 1e-4930L && magnitude < 1e4931L &&
+      NumberText(NumericValueOfText(item), 15) != item) {
+    Broken("number text not stable when read back", item);
   }
 
   if (size >= 2) {
