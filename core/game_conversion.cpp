@@ -17,6 +17,16 @@ const std::string& Field(const GameLogRecord& record, std::size_t number) {
   return record[number - 1];
 }
 
+// The other fields are only passed over.
+FieldSelection UsedFields() {
+  FieldSelection used;
+  for (std::size_t number : {kDateField, kGameNumberField, kVisitingTeamField, kHomeTeamField,
+                             kVisitingScoreField, kHomeScoreField}) {
+    used.set(number - 1);
+  }
+  return used;
+}
+
 // The bytes at positions first..first+length-1 (counted from 1) that exist.
 std::string_view Piece(std::string_view text, std::size_t first, std::size_t length) {
   if (first > text.size()) return {};
@@ -44,9 +54,11 @@ std::string ScheduleDateText(std::string_view date_field) {
 ConversionCounts ConvertGames(GameLogReader& reader, ScheduleWriter& writer) {
   ConversionCounts counts;
   GameCounter counter = 0;
+  const FieldSelection used = UsedFields();
+  GameLogRecord record;
   ScheduleRow row;
   while (!reader.AtEnd()) {
-    const GameLogRecord record = reader.ReadRecord();
+    reader.ReadRecord(record, used);
     ++counts.games;
     // Tied games use up a number too. The count wraps from 32767 to -32768.
     counter = static_cast<GameCounter>(static_cast<std::uint16_t>(counter) + 1u);

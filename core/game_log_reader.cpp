@@ -1,7 +1,8 @@
 #include "core/game_log_reader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
-#include <utility>
 
 #include "core/refused_path.h"
 #include "core/windows_error_codes.h"
@@ -18,26 +19,51 @@ constexpr std::uint8_t kQuote = 0x22;
 constexpr std::uint8_t kComma = 0x2C;
 
 
+// Bytes that end or interrupt a run of an unquoted field's text: comma, CR,
+// the end-of-data mark, and the LF and TAB that are dropped from it.
+constexpr std::array<bool, 256> kStopsUnquotedText = [] {
+  std::array<bool, 256> stops{};
+  for (std::uint8_t byte : {kComma, kCarriageReturn, kEndOfData, kLineFeed, kTab}) {
+    stops[byte] = true;
+  }
+  return stops;
+}();
+
+bool StopsUnquotedText(std::uint8_t byte) { return kStopsUnquotedText[byte]; }
+
 // Collects a field's bytes in a 256-byte scratch area and appends it to the
 // text only when it fills or the field ends: no allocation per byte and no
-// limit on a field's length.
+// limit on a field's length. Without a text it collects nothing.
 class FieldText {
  public:
-  explicit FieldText(std::string& text) : text_(text) {}
-  void Add(std::uint8_t byte) {
-    if (used_ == sizeof scratch_) Flush();
-    scratch_[used_++] = static_cast<char>(byte);
+  explicit FieldText(std::string* text) : text_(text) {}
+  void Add(const std::uint8_t* bytes, std::size_t count) {
+    if (text_ == nullptr) return;
+    while (count > 0) {
+      if (used_ == sizeof scratch_) Flush();
+      const std::size_t room = std::min(count, sizeof scratch_ - used_);
+      std::memcpy(scratch_ + used_, bytes, room);
+      used_ += room;
+      bytes += room;
+      count -= room;
+    }
   }
   void Flush() {
-    text_.append(scratch_, used_);
+    if (text_ != nullptr) text_->append(scratch_, used_);
     used_ = 0;
   }
 
  private:
-  std::string& text_;
+  std::string* text_;
   char scratch_[256];
   std::size_t used_ = 0;
 };
+
+// Kept out of line so that passing over a field, the common case, stays lean.
+[[gnu::noinline]] void CopyText(const std::uint8_t* begin, const std::uint8_t* end,
+                                std::string& text) {
+  text.assign(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin));
+}
 
 }  // namespace
 
@@ -68,25 +94,28 @@ int GameLogReader::Open(std::string_view path) {
   }
 }
 
-GameLogReader::Peek GameLogReader::PeekByte(std::uint8_t* byte) {
-  if (index_ == valid_) {
-    // The next block starts at the first unread byte. After a failed fetch
-    // the block stays empty, so the next look fetches from the same offset.
-    block_offset_ += index_;
-    index_ = 0;
-    valid_ = 0;
-    std::uint32_t count = 0;
-    platform::FileStatus status =
-        platform::ReadAt(file_, block_offset_, block_.data(), kReadBlockSize, &count);
-    if (!status.ok) {
-      Fail(CodeOfWindowsError(status.error));
-      return Peek::kFailed;
-    }
-    valid_ = count;
-    if (count == 0) return Peek::kEnd;
+GameLogReader::Peek GameLogReader::Refill() {
+  if (index_ < valid_) return Peek::kByte;
+  // The next block starts at the first unread byte. After a failed fetch the
+  // block stays empty, so the next look fetches from the same offset.
+  block_offset_ += index_;
+  index_ = 0;
+  valid_ = 0;
+  std::uint32_t count = 0;
+  platform::FileStatus status =
+      platform::ReadAt(file_, block_offset_, block_.data(), kReadBlockSize, &count);
+  if (!status.ok) {
+    Fail(CodeOfWindowsError(status.error));
+    return Peek::kFailed;
   }
-  *byte = block_[index_];
-  return Peek::kByte;
+  valid_ = count;
+  return count == 0 ? Peek::kEnd : Peek::kByte;
+}
+
+GameLogReader::Peek GameLogReader::PeekByte(std::uint8_t* byte) {
+  Peek peek = Refill();
+  if (peek == Peek::kByte) *byte = block_[index_];
+  return peek;
 }
 
 bool GameLogReader::AtEnd() {
@@ -98,135 +127,181 @@ bool GameLogReader::AtEnd() {
   return PeekByte(&byte) != Peek::kByte || byte == kEndOfData;
 }
 
-std::string GameLogReader::ReadField() { return ReadNextField(Mode::kRecordField).text; }
+std::string GameLogReader::ReadField() {
+  std::string text;
+  ReadNextField(Mode::kRecordField, &text);
+  return text;
+}
 
-GameLogReader::Field GameLogReader::ReadNextField(Mode mode) {
+GameLogReader::FieldEnd GameLogReader::ReadNextField(Mode mode, std::string* text) {
   if (!IsOpen()) {
     Fail(kCodeNotOpen);
-    return {};
+    return FieldEnd::kFailed;
   }
+  if (ReadFieldEndedByCommaInBlock(text)) return FieldEnd::kField;
   std::uint8_t byte = 0;
   Peek peek;
   while ((peek = PeekByte(&byte)) == Peek::kByte && byte == kBlank) Consume();
-  if (peek == Peek::kFailed) return {};
+  if (peek == Peek::kFailed) return FieldEnd::kFailed;
   // The blanks stay consumed, so a caller asking AtEnd next sees the end.
   if (peek == Peek::kEnd || byte == kEndOfData) {
     Fail(kCodeInputEnded);
-    return {};
+    return FieldEnd::kFailed;
   }
+  FieldEnd end;
   try {
     if (byte == kQuote) {
       Consume();
-      return ReadQuotedField(mode);
+      end = ReadQuotedField(mode, text);
+    } else {
+      end = ReadUnquotedField(mode, text);
     }
-    return ReadUnquotedField(mode);
   } catch (const std::bad_alloc&) {
     Fail(kCodeOutOfMemory);
-    return {};
+    end = FieldEnd::kFailed;
   }
+  // A field that failed gives empty text, whatever it had read.
+  if (end == FieldEnd::kFailed && text != nullptr) text->clear();
+  return end;
 }
 
-GameLogReader::Field GameLogReader::ReadQuotedField(Mode mode) {
-  Field field;
-  FieldText text(field.text);
+// Most fields lie whole in the current block and end at a comma: read those
+// straight from the block. Anything else is left to the general rules.
+bool GameLogReader::ReadFieldEndedByCommaInBlock(std::string* text) {
+  const std::uint8_t* const begin = block_.data() + index_;
+  const std::uint8_t* const end = block_.data() + valid_;
+  if (begin == end) return false;
+  const std::uint8_t first = *begin;
+  const std::uint8_t* text_begin = begin;
+  const std::uint8_t* text_end = begin;
+  const std::uint8_t* comma;
+  if (first == kQuote) {
+    // Fields are short: a plain loop beats a call to memchr.
+    text_begin = text_end = begin + 1;
+    while (text_end != end && *text_end != kQuote) ++text_end;
+    if (text_end == end || text_end + 1 == end || text_end[1] != kComma) return false;
+    comma = text_end + 1;
+  } else {
+    if (first == kBlank || first == kEndOfData) return false;
+    while (text_end != end && !StopsUnquotedText(*text_end)) ++text_end;
+    if (text_end == end || *text_end != kComma) return false;
+    comma = text_end;
+  }
+  if (text != nullptr) CopyText(text_begin, text_end, *text);
+  index_ = static_cast<std::uint32_t>(comma + 1 - block_.data());
+  return true;
+}
+
+GameLogReader::FieldEnd GameLogReader::ReadQuotedField(Mode mode, std::string* text) {
+  FieldText collected(text);
   for (;;) {
-    std::uint8_t byte = 0;
-    Peek peek = PeekByte(&byte);
-    if (peek == Peek::kFailed) return {};
+    Peek peek = Refill();
+    if (peek == Peek::kFailed) return FieldEnd::kFailed;
     if (peek == Peek::kEnd) {
-      text.Flush();
-      return field;
+      collected.Flush();
+      return FieldEnd::kField;
     }
-    Consume();
-    if (byte == kQuote) break;
-    text.Add(byte);
+    const std::uint8_t* begin = block_.data() + index_;
+    const std::size_t unread = valid_ - index_;
+    const auto* quote = static_cast<const std::uint8_t*>(std::memchr(begin, kQuote, unread));
+    const std::size_t run = quote != nullptr ? static_cast<std::size_t>(quote - begin) : unread;
+    collected.Add(begin, run);
+    index_ += static_cast<std::uint32_t>(run);
+    if (quote != nullptr) {
+      Consume();
+      break;
+    }
   }
-  text.Flush();
-  switch (ScanDelimiter(mode)) {
-    case Delimiter::kFailed: return {};
-    case Delimiter::kLineEnds: field.ends_line = true; break;
-    case Delimiter::kFieldEnds: break;
-  }
-  return field;
+  collected.Flush();
+  return ScanDelimiter(mode);
 }
 
 // After a closing quote: passes over line feeds, blanks and tabs up to the
 // comma or CR that ends the field. Any other byte begins the next field; when
 // a line feed was passed over on the way, that next field is on a new line.
-GameLogReader::Delimiter GameLogReader::ScanDelimiter(Mode mode) {
+GameLogReader::FieldEnd GameLogReader::ScanDelimiter(Mode mode) {
   bool passed_line_feed = false;
   for (;;) {
     std::uint8_t byte = 0;
     Peek peek = PeekByte(&byte);
-    if (peek == Peek::kFailed) return Delimiter::kFailed;
+    if (peek == Peek::kFailed) return FieldEnd::kFailed;
     if (peek == Peek::kEnd) break;
     if (byte == kLineFeed) {
       Consume();
-      if (mode == Mode::kDroppedField) return Delimiter::kLineEnds;
+      if (mode == Mode::kDroppedField) return FieldEnd::kLine;
       passed_line_feed = true;
     } else if (byte == kBlank || byte == kTab) {
       Consume();
     } else if (byte == kComma) {
       Consume();
-      return Delimiter::kFieldEnds;
+      return FieldEnd::kField;
     } else if (byte == kCarriageReturn) {
       Consume();
-      return ConsumeLineFeedAfterCarriageReturn() ? Delimiter::kLineEnds : Delimiter::kFailed;
+      return ConsumeLineFeedAfterCarriageReturn();
     } else {
       break;
     }
   }
-  return passed_line_feed ? Delimiter::kLineEnds : Delimiter::kFieldEnds;
+  return passed_line_feed ? FieldEnd::kLine : FieldEnd::kField;
 }
 
-bool GameLogReader::ConsumeLineFeedAfterCarriageReturn() {
+GameLogReader::FieldEnd GameLogReader::ConsumeLineFeedAfterCarriageReturn() {
   std::uint8_t byte = 0;
   Peek peek = PeekByte(&byte);
+  if (peek == Peek::kFailed) return FieldEnd::kFailed;
   if (peek == Peek::kByte && byte == kLineFeed) Consume();
-  return peek != Peek::kFailed;
+  return FieldEnd::kLine;
 }
 
-GameLogReader::Field GameLogReader::ReadUnquotedField(Mode mode) {
-  Field field;
-  FieldText text(field.text);
+GameLogReader::FieldEnd GameLogReader::ReadUnquotedField(Mode mode, std::string* text) {
+  FieldText collected(text);
+  FieldEnd end = FieldEnd::kField;
   for (;;) {
-    std::uint8_t byte = 0;
-    Peek peek = PeekByte(&byte);
-    if (peek == Peek::kFailed) return {};
-    if (peek == Peek::kEnd || byte == kEndOfData) break;
+    Peek peek = Refill();
+    if (peek == Peek::kFailed) return FieldEnd::kFailed;
+    if (peek == Peek::kEnd) break;
+    const std::uint8_t* begin = block_.data() + index_;
+    const std::uint8_t* stop = begin;
+    const std::uint8_t* const block_end = block_.data() + valid_;
+    while (stop != block_end && !StopsUnquotedText(*stop)) ++stop;
+    collected.Add(begin, static_cast<std::size_t>(stop - begin));
+    index_ += static_cast<std::uint32_t>(stop - begin);
+    if (stop == block_end) continue;
+
+    const std::uint8_t byte = *stop;
+    if (byte == kEndOfData) break;  // the mark is left for AtEnd to see
     Consume();
     if (byte == kComma) break;
     if (byte == kCarriageReturn) {
-      if (!ConsumeLineFeedAfterCarriageReturn()) return {};
-      field.ends_line = true;
+      end = ConsumeLineFeedAfterCarriageReturn();
+      if (end == FieldEnd::kFailed) return end;
       break;
     }
-    if (byte == kLineFeed) {
-      // Inside a record's fields a line feed is dropped and the field runs
-      // on; in the rest of a long line being dropped it ends the line.
-      if (mode == Mode::kDroppedField) {
-        field.ends_line = true;
-        break;
-      }
-      continue;
+    // Inside a record's fields a line feed is dropped and the field runs on;
+    // in the rest of a long line being dropped it ends the line.
+    if (byte == kLineFeed && mode == Mode::kDroppedField) {
+      end = FieldEnd::kLine;
+      break;
     }
-    if (byte == kTab) continue;
-    text.Add(byte);
   }
-  text.Flush();
-  return field;
+  collected.Flush();
+  return end;
 }
 
 GameLogRecord GameLogReader::ReadRecord() {
   GameLogRecord record;
-  for (std::string& text : record) {
-    Field field = ReadNextField(Mode::kRecordField);
-    text = std::move(field.text);
+  ReadRecord(record, FieldSelection().set());
+  return record;
+}
+
+void GameLogReader::ReadRecord(GameLogRecord& record, const FieldSelection& keep) {
+  for (std::string& text : record) text.clear();
+  for (std::size_t field = 0; field < kFieldsPerRecord; ++field) {
+    std::string* text = keep[field] ? &record[field] : nullptr;
     // A short line: its record's remaining fields stay empty.
-    if (field.ends_line) return record;
+    if (ReadNextField(Mode::kRecordField, text) == FieldEnd::kLine) return;
   }
   DropRestOfLine();
-  return record;
 }
 
 // The fields of a line beyond the 160th (a current game log has 161) are read
@@ -235,7 +310,7 @@ void GameLogReader::DropRestOfLine() {
   for (;;) {
     std::uint8_t byte = 0;
     if (PeekByte(&byte) != Peek::kByte || byte == kEndOfData) return;
-    if (ReadNextField(Mode::kDroppedField).ends_line) return;
+    if (ReadNextField(Mode::kDroppedField, nullptr) == FieldEnd::kLine) return;
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,10 @@ inline constexpr std::size_t kReadBlockSize = 128;
 // The fields of one game-log line, at most 160; index 0 holds field 1.
 // Fields a short line does not have are empty.
 using GameLogRecord = std::array<std::string, kFieldsPerRecord>;
+
+// Which fields of a record to keep (bit 0 for field 1); the others are
+// passed over without collecting their text.
+using FieldSelection = std::bitset<kFieldsPerRecord>;
 
 // An open game log, read field by field with a lenient comma-separated
 // grammar that never rejects input. Failures are recorded in the run's
@@ -43,6 +48,10 @@ class GameLogReader {
   // longer line read and dropped, the missing ones of a shorter line empty.
   GameLogRecord ReadRecord();
 
+  // The same into `record`, keeping only the fields in `keep`; the others
+  // are left empty. Reusing one record saves its storage from line to line.
+  void ReadRecord(GameLogRecord& record, const FieldSelection& keep);
+
   // Releases the file; a closed reader is left as it is.
   void Close();
 
@@ -50,20 +59,22 @@ class GameLogReader {
 
  private:
   enum class Mode { kRecordField, kDroppedField };
-  struct Field {
-    std::string text;
-    bool ends_line = false;
-  };
+  // How a field ended: by its own delimiter, with its line, or by a failure.
+  enum class FieldEnd { kField, kLine, kFailed };
   enum class Peek { kByte, kEnd, kFailed };
-  enum class Delimiter { kFieldEnds, kLineEnds, kFailed };
 
-  Field ReadNextField(Mode mode);
-  Field ReadQuotedField(Mode mode);
-  Field ReadUnquotedField(Mode mode);
-  Delimiter ScanDelimiter(Mode mode);
-  bool ConsumeLineFeedAfterCarriageReturn();
+  // Each reads into `text`, or only passes over the field when it is null.
+  FieldEnd ReadNextField(Mode mode, std::string* text);
+  bool ReadFieldEndedByCommaInBlock(std::string* text);
+  FieldEnd ReadQuotedField(Mode mode, std::string* text);
+  FieldEnd ReadUnquotedField(Mode mode, std::string* text);
+  FieldEnd ScanDelimiter(Mode mode);
+  FieldEnd ConsumeLineFeedAfterCarriageReturn();
   void DropRestOfLine();
 
+  // Makes unread bytes available, fetching the next block when the current
+  // one is used up.
+  Peek Refill();
   Peek PeekByte(std::uint8_t* byte);
   void Consume() { ++index_; }
   int Fail(int code) { return errors_.Record(RunFile::kGameLog, code); }
