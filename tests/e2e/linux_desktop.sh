@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# Drives the desktop program `velmarro` end to end on a real X server (Xvfb)
+# with a window manager (openbox), the way a user does: reads the window's
+# geometry, clicks the button, types a game log into "Open File" and a schedule
+# into "Save File", dismisses the last notice, compares the schedule byte for
+# byte with velmarro-convert's, and closes the window (exit code 0).
+#
+#   tests/e2e/linux_desktop.sh BUILD_DIR [SCREENSHOT.png]
+#
+# Needs Xvfb, openbox, xdotool, xwininfo and wmctrl (scripts/test-e2e-linux
+# installs them). The picture of the window is saved to
+# BUILD_DIR/e2e/velmarro-window.png and, when given, to SCREENSHOT.png.
+set -euo pipefail
+
+fail() {
+  echo "linux_desktop: FAIL: $*" >&2
+  exit 1
+}
+
+[[ $# -ge 1 && $# -le 2 ]] || { echo "usage: $0 BUILD_DIR [SCREENSHOT.png]" >&2; exit 2; }
+build_dir=$(cd "$1" && pwd)
+screenshot_copy=${2:-}
+
+for tool in Xvfb openbox xdotool xwininfo wmctrl; do
+  command -v "$tool" >/dev/null ||
+    fail "$tool is missing; scripts/test-e2e-linux installs xvfb openbox xdotool x11-utils wmctrl"
+done
+velmarro=$build_dir/app/velmarro
+converter=$build_dir/cli/velmarro-convert
+grab=$build_dir/tests/e2e/grab_screen_area
+for program in "$velmarro" "$converter" "$grab"; do
+  [[ -x $program ]] || fail "$program is not built; build $build_dir first"
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A Retrosheet-shaped season: 161 fields a line, CR LF, one game a tie.
+make_game_log() {
+  local teams=(NYA BOS TOR BAL TBA CLE DET MIN CHA KCA)
+  local game visitor home fields i
+  for ((game = 1; game <= 40; game++)); do
+    visitor=${teams[game % 10]}
+    home=${teams[(game + 3) % 10]}
+    fields="\"201904$(printf %02d $((game % 28 + 1)))\",\"$((game % 3))\",\"Wed\",\"$visitor\",\"AL\",$game"
+    fields+=",\"$home\",\"AL\",$game,$((game % 7)),$(( game == 20 ? 6 : game % 5 )),54"
+    for ((i = 13; i <= 160; i++)); do
+      if ((i % 3 == 0)); then fields+=",\"x$i\""; else fields+=",$i"; fi
+    done
+    printf '%s,"Y"\r\n' "$fields"
+  done
+}
+
+# Waits for a visible top-level window titled exactly $1; prints its id.
+wait_for_window() {
+  local id
+  for _ in $(seq 1 150); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    if [[ -n $id ]]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  fail "no window \"$1\" appeared"
+}
+
+window_visible() {
+  xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
+}
+
+# "X Y WIDTH HEIGHT" of window $1 on the screen.
+geometry_of() {
+  xwininfo -id "$1" | awk '
+    /Absolute upper-left X:/ {x = $NF} /Absolute upper-left Y:/ {y = $NF}
+    /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}'
+}
+
+# The window manager's frame around client window $1: its ancestor just below
+# the root.
+frame_of() {
+  local window=$1 parent root
+  root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+  while :; do
+    parent=$(xwininfo -tree -id "$window" | awk '/Parent window id:/ {print $4}')
+    [[ -z $parent || $parent == "$root" ]] && break
+    window=$parent
+  done
+  echo "$window"
+}
+
+# Presses Return until window $1 is gone: the first press may only close the
+# name field's completion list.
+return_until_gone() {
+  for _ in $(seq 1 8); do
+    xdotool key Return
+    sleep 0.5
+    window_visible "$1" || return 0
+  done
+  fail "\"$1\" did not close on Return"
+}
+
+# The chooser $2 must open in front, its frame's corner 100 right of and 100
+# below the main window's frame corner $1 ("X Y").
+check_chooser_placement() {
+  local main_corner=$1 title=$2 id frame x y
+  id=$(wait_for_window "$title")
+  frame=$(frame_of "$id")
+  read -r x y _ _ <<<"$(geometry_of "$frame")"
+  read -r main_x main_y <<<"$main_corner"
+  [[ "$x $y" == "$((main_x + 100)) $((main_y + 100))" ]] ||
+    fail "\"$title\" frame at ($x, $y), expected ($((main_x + 100)), $((main_y + 100)))"
+  sleep 0.5
+  [[ $(xdotool getactivewindow) == "$id" ]] || fail "\"$title\" is not the active window"
+}
+
+mkdir -p "$work/logs" "$work/config"
+game_log=$work/logs/GL2019.TXT
+schedule_typed=$work/DMB2019
+schedule=$work/DMB2019.txt
+make_game_log >"$game_log"
+mkdir -m 700 "$work/runtime"
+export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 1 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -n 1 "$work/display")
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+wmctrl -m >/dev/null 2>&1 || fail "openbox did not start: $(cat "$work/openbox.log")"
+
+# Arguments are not read: were they handed to Qt, -platform offscreen would
+# keep the window off the screen.
+"$velmarro" -platform offscreen --help "$work/ignored" >"$work/velmarro.log" 2>&1 &
+velmarro_pid=$!
+pids+=("$velmarro_pid")
+
+main=$(wait_for_window Velmarro)
+main_frame=$(frame_of "$main")
+sleep 0.5
+read -r client_x client_y client_w client_h <<<"$(geometry_of "$main")"
+read -r frame_x frame_y frame_w frame_h <<<"$(geometry_of "$main_frame")"
+[[ "$client_w x $client_h" == "370 x 100" ]] || fail "client area $client_w x $client_h, expected 370 x 100"
+[[ "$frame_x $frame_y" == "300 300" ]] || fail "frame at ($frame_x, $frame_y), expected (300, 300)"
+[[ $main_frame != "$main" ]] || fail "the window has no frame: is the window manager running?"
+echo "linux_desktop: window frame at ($frame_x, $frame_y) ${frame_w}x$frame_h, client ${client_w}x$client_h at ($client_x, $client_y)"
+
+mkdir -p "$build_dir/e2e"
+"$grab" "$frame_x" "$frame_y" "$frame_w" "$frame_h" "$build_dir/e2e/velmarro-window.png"
+[[ -z $screenshot_copy ]] || cp "$build_dir/e2e/velmarro-window.png" "$screenshot_copy"
+
+# Esc does nothing.
+xdotool windowactivate --sync "$main"
+xdotool key Escape
+sleep 0.5
+window_visible Velmarro || fail "Esc closed the window"
+kill -0 "$velmarro_pid" 2>/dev/null || fail "Esc ended the program"
+
+xdotool mousemove --sync $((client_x + 80 + 75)) $((client_y + 10 + 10)) click 1
+
+check_chooser_placement "$frame_x $frame_y" "Open File"
+xdotool type --delay 15 "$game_log"
+return_until_gone "Open File"
+
+check_chooser_placement "$frame_x $frame_y" "Save File"
+xdotool type --delay 15 "$schedule_typed"
+return_until_gone "Save File"
+
+wait_for_window Brannick >/dev/null
+return_until_gone Brannick
+
+[[ -f $schedule ]] || fail "no schedule at $schedule"
+"$converter" "$game_log" "$work/expected.csv"
+cmp "$work/expected.csv" "$schedule" || fail "the schedule differs from velmarro-convert's"
+[[ -s $schedule ]] || fail "the schedule is empty"
+echo "linux_desktop: schedule of $(wc -l <"$schedule") rows matches velmarro-convert byte for byte"
+
+wmctrl -i -c "$main"
+for _ in $(seq 1 50); do kill -0 "$velmarro_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$velmarro_pid" 2>/dev/null && fail "the program did not end after its window was closed"
+status=0
+wait "$velmarro_pid" || status=$?
+[[ $status -eq 0 ]] || fail "the program ended with exit code $status: $(cat "$work/velmarro.log")"
+echo "linux_desktop: closed with exit code 0; PASS"
