@@ -3,7 +3,8 @@
 # with a window manager (openbox), the way a user does: reads the window's
 # geometry, clicks the button, types a game log into "Open File" and a schedule
 # into "Save File", dismisses the last notice, compares the schedule byte for
-# byte with velmarro-convert's, and closes the window (exit code 0).
+# byte with velmarro-convert's, and closes the window (exit code 0). Also
+# checks that without a display the program ends with exit code 255.
 #
 #   tests/e2e/linux_desktop.sh BUILD_DIR [SCREENSHOT.png]
 #
@@ -124,6 +125,12 @@ schedule=$work/DMB2019.txt
 make_game_log >"$game_log"
 mkdir -m 700 "$work/runtime"
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+# Without a display the program cannot start, and says so with exit code 255.
+status=0
+env -u DISPLAY "$velmarro" >"$work/no-display.log" 2>&1 || status=$?
+[[ $status -eq 255 ]] || fail "without a display the program ended with $status, expected 255"
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
