@@ -2,7 +2,8 @@
 // and what it shows, as the system itself sees it:
 //   window LEFT TOP RIGHT BOTTOM
 //   client WIDTH HEIGHT LEFT TOP          (LEFT TOP: the client origin on screen)
-//   child CLASS ID LEFT TOP RIGHT BOTTOM TEXT     (one line per child)
+//   child CLASS ID SHOWN LEFT TOP RIGHT BOTTOM TEXT   (one line per child;
+//                                                   SHOWN is visible or hidden)
 // Exit status 1 when no such window exists.
 
 #include <windows.h>
@@ -18,8 +19,9 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM /*unused*/) {
   GetWindowTextA(child, text, sizeof text);
   RECT rect{};
   GetWindowRect(child, &rect);
-  std::printf("child %s %d %ld %ld %ld %ld %s\n", class_name, GetDlgCtrlID(child), rect.left,
-              rect.top, rect.right, rect.bottom, text);
+  std::printf("child %s %d %s %ld %ld %ld %ld %s\n", class_name, GetDlgCtrlID(child),
+              IsWindowVisible(child) ? "visible" : "hidden", rect.left, rect.top, rect.right,
+              rect.bottom, text);
   return TRUE;
 }
 

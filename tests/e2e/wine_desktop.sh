@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# Drives velmarro.exe under wine on a virtual X display, as a user would:
+# the dialog's place and size, Esc ignored, a cancelled chooser of each kind,
+# two runs through "Open File", "Save File" and the finish notice, the
+# schedule compared byte for byte with the Linux converter's, and Alt+F4
+# ending the program with exit code 0.
+#
+#   tests/e2e/wine_desktop.sh WINDOWS_BIN_DIR LINUX_VELMARRO_CONVERT
+#
+# WINDOWS_BIN_DIR holds velmarro.exe and window_probe.exe. Needs Xvfb,
+# openbox, xdotool and wine. Window places are taken from wine itself
+# (window_probe.exe asks GetWindowRect); openbox draws its own frame.
+set -euo pipefail
+
+bin=$(cd "$1" && pwd)
+reference=$2
+export WINEDEBUG=-all
+
+work=$(mktemp -d /tmp/velmarro-wine-e2e.XXXXXX)
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# --- a virtual display with a window manager -------------------------------
+display_number=90
+while [[ -e /tmp/.X11-unix/X$display_number || -e /tmp/.X$display_number-lock ]]; do
+  display_number=$((display_number + 1))
+done
+export DISPLAY=:$display_number
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+# --- helpers ---------------------------------------------------------------
+probe() { wine "$bin/window_probe.exe" "$1" 2>/dev/null | tr -d '\r'; }
+
+# Waits until a window of that caption exists; prints what the probe saw.
+wait_for() {
+  local report
+  for _ in $(seq 150); do
+    if report=$(probe "$1") && [[ -n $report ]]; then
+      printf '%s\n' "$report"
+      return 0
+    fi
+    sleep 0.2
+  done
+  fail "no window \"$1\" appeared"
+}
+
+wait_gone() {
+  for _ in $(seq 100); do
+    probe "$1" >/dev/null || return 0
+    sleep 0.2
+  done
+  fail "window \"$1\" did not go away"
+}
+
+x_window() { xdotool search --name "^$1\$" | head -1; }
+
+# Gives the X window of that caption the keyboard and sends it keys.
+keys_to() {
+  local window
+  window=$(x_window "$1")
+  [[ -n $window ]] || fail "no X window \"$1\""
+  timeout 5 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  shift
+  xdotool "$@"
+}
+
+expect_window_at() {  # CAPTION X Y
+  local report
+  report=$(wait_for "$1")
+  read -r _ left top _ <<<"$(grep '^window ' <<<"$report")"
+  [[ $left == "$2" && $top == "$3" ]] ||
+    fail "\"$1\" at ($left, $top), expected ($2, $3)"
+}
+
+# Dismisses the notice after checking its text.
+expect_notice() {
+  local report
+  report=$(wait_for Brannick)
+  grep '^child Static ' <<<"$report" | cut -d' ' -f9- | grep -qxF -- "$1" || fail "notice does not read \"$1\":"$'\n'"$report"
+  [[ $(grep -c '^child Button ' <<<"$report") == 1 ]] || fail "the notice has more than an OK button"
+  keys_to Brannick key Return
+  wait_gone Brannick
+}
+
+choose_file() {  # CAPTION PATH
+  local report
+  expect_window_at "$1" 400 400
+  report=$(probe "$1")
+  grep -q '^child Button [0-9]* visible .* Open as &read-only$' <<<"$report" &&
+    fail "\"$1\" offers a read-only check box"
+  keys_to "$1" type --delay 20 "$2"
+  keys_to "$1" key Return
+  wait_gone "$1"
+}
+
+# --- a game log: three games on 161-field lines, one of them a tie ----------
+game_line() {  # DATE NUMBER VISITOR HOME VISITOR_SCORE HOME_SCORE
+  local fields=("\"$1\"" "\"$2\"" '"Sat"' "\"$3\"" '"AL"' 1 "\"$4\"" '"NL"' 1 "$5" "$6" 54)
+  while ((${#fields[@]} < 160)); do
+    if ((${#fields[@]} % 3 == 0)); then fields+=("\"x${#fields[@]}\""); else fields+=("${#fields[@]}"); fi
+  done
+  fields+=('"Y"')
+  local IFS=,
+  printf '%s\r\n' "${fields[*]}"
+}
+{
+  game_line 20230401 0 NYA SFN 3 5
+  game_line 20230401 1 BOS BAL 2 2
+  game_line 20230402 2 NYA SFN 7 1
+} >"$work/GL2023.TXT"
+cp "$work/GL2023.TXT" "$work/game-log-before"
+"$reference" "$work/GL2023.TXT" "$work/expected.csv" >/dev/null 2>&1 ||
+  fail "the Linux converter failed on the game log"
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+game_log=$(windows_path "$work/GL2023.TXT")
+schedule=$(windows_path "$work/schedule.csv")
+
+# --- the dialog ------------------------------------------------------------
+(cd "$work" && exec wine "$bin/velmarro.exe") >"$work/velmarro.log" 2>&1 &
+velmarro=$!
+pids+=("$velmarro")
+dialog=$(wait_for Velmarro)
+read -r _ left top _ <<<"$(grep '^window ' <<<"$dialog")"
+[[ $left == 300 && $top == 300 ]] || fail "dialog at ($left, $top), expected (300, 300)"
+read -r _ width height origin_x origin_y <<<"$(grep '^client ' <<<"$dialog")"
+[[ ${width}x$height == 370x100 ]] || fail "client area ${width}x$height, expected 370x100"
+read -r _ _ id _ b_left b_top b_right b_bottom text <<<"$(grep '^child Button ' <<<"$dialog")"
+[[ $id == 100 && $text == "Create DMB Schedule File!!" ]] || fail "button: $id $text"
+[[ $((b_left - origin_x)),$((b_top - origin_y)) == 80,10 ]] ||
+  fail "button at ($((b_left - origin_x)), $((b_top - origin_y))) of the client area"
+[[ $((b_right - b_left))x$((b_bottom - b_top)) == 150x20 ]] || fail "button size"
+
+keys_to Velmarro key Escape
+sleep 1
+probe Velmarro >/dev/null || fail "Esc closed the dialog"
+probe "Open File" >/dev/null && fail "Esc started a run"
+
+# --- first run, with a cancel in each chooser ------------------------------
+press_button() {
+  local window
+  window=$(x_window Velmarro)
+  xdotool mousemove --window "$window" 155 20 click 1
+}
+press_button
+expect_window_at "Open File" 400 400
+keys_to "Open File" key Escape
+expect_notice "No file selected!"
+choose_file "Open File" "$game_log"
+expect_window_at "Save File" 400 400
+keys_to "Save File" key Escape
+expect_notice "No filename provided or selected!"
+choose_file "Save File" "$schedule"
+expect_notice "Finished with $game_log"
+cmp "$work/expected.csv" "$work/schedule.csv" || fail "the schedule differs from the Linux converter's"
+
+# --- second run onto the existing schedule: replaced, counted from 1 -------
+press_button
+choose_file "Open File" "$game_log"
+choose_file "Save File" "$schedule"
+expect_notice "Finished with $game_log"
+cmp "$work/expected.csv" "$work/schedule.csv" || fail "the second run's schedule differs"
+cmp "$work/game-log-before" "$work/GL2023.TXT" || fail "the game log was changed"
+
+# --- Alt+F4 ends the program with 0 ----------------------------------------
+keys_to Velmarro key alt+F4
+for _ in $(seq 100); do kill -0 "$velmarro" 2>/dev/null || break; sleep 0.2; done
+kill -0 "$velmarro" 2>/dev/null && fail "Alt+F4 did not end the program"
+exit_code=0
+wait "$velmarro" || exit_code=$?
+[[ $exit_code == 0 ]] || fail "exit code $exit_code"
+echo "PASS: velmarro.exe under wine"
