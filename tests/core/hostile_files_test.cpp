@@ -3,10 +3,12 @@
 // or extends while it is read, and schedules whose device or size limit
 // refuses the writes. Whatever happens, the game log is left as it was.
 
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,11 @@ TEST_F(HostileFiles, FilesOfOneRepeatedByteEndWithoutARow) {
   }
 }
 
+#ifndef _WIN32
+// Changing a held file from another process, a full device and a file-size
+// limit exist on POSIX systems only; on Windows nobody else can open the
+// held game log at all.
+
 // Runs `change` in a child process and waits for it.
 template <typename Change>
 void InAnotherProcess(Change change) {
@@ -251,6 +258,7 @@ TEST_F(HostileFiles, ScheduleFillingTheDiskMidRowIsCutAtTheLimit) {
     EXPECT_TRUE(ReadFile(GameLogPath()) == game_log) << "the game log changed";
   }
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace velmarro
