@@ -59,6 +59,33 @@ class FieldText {
   std::size_t used_ = 0;
 };
 
+// A field that lies whole in [begin, end) and is ended by a comma there:
+// quoted with the comma right after its closing quote, or unquoted with
+// nothing in it that is dropped or ends it otherwise. `next` is the byte
+// after the comma, or null when the field is not of that kind.
+struct FieldInBlock {
+  const std::uint8_t* text_begin = nullptr;
+  const std::uint8_t* text_end = nullptr;
+  const std::uint8_t* next = nullptr;
+};
+
+FieldInBlock FindFieldEndedByComma(const std::uint8_t* begin, const std::uint8_t* end) {
+  if (begin == end) return {};
+  const std::uint8_t first = *begin;
+  if (first == kQuote) {
+    // Fields are short: a plain loop beats a call to memchr.
+    const std::uint8_t* quote = begin + 1;
+    while (quote != end && *quote != kQuote) ++quote;
+    if (quote == end || quote + 1 == end || quote[1] != kComma) return {};
+    return {begin + 1, quote, quote + 2};
+  }
+  if (first == kBlank || first == kEndOfData) return {};
+  const std::uint8_t* stop = begin;
+  while (stop != end && !StopsUnquotedText(*stop)) ++stop;
+  if (stop == end || *stop != kComma) return {};
+  return {begin, stop, stop + 1};
+}
+
 // Kept out of line so that passing over a field, the common case, stays lean.
 [[gnu::noinline]] void CopyText(const std::uint8_t* begin, const std::uint8_t* end,
                                 std::string& text) {
@@ -165,31 +192,27 @@ GameLogReader::FieldEnd GameLogReader::ReadNextField(Mode mode, std::string* tex
   return end;
 }
 
-// Most fields lie whole in the current block and end at a comma: read those
-// straight from the block. Anything else is left to the general rules.
+// Most fields lie whole in the current block and end at a comma: those are
+// read straight from the block. Anything else is left to the general rules.
 bool GameLogReader::ReadFieldEndedByCommaInBlock(std::string* text) {
   const std::uint8_t* const begin = block_.data() + index_;
-  const std::uint8_t* const end = block_.data() + valid_;
-  if (begin == end) return false;
-  const std::uint8_t first = *begin;
-  const std::uint8_t* text_begin = begin;
-  const std::uint8_t* text_end = begin;
-  const std::uint8_t* comma;
-  if (first == kQuote) {
-    // Fields are short: a plain loop beats a call to memchr.
-    text_begin = text_end = begin + 1;
-    while (text_end != end && *text_end != kQuote) ++text_end;
-    if (text_end == end || text_end + 1 == end || text_end[1] != kComma) return false;
-    comma = text_end + 1;
-  } else {
-    if (first == kBlank || first == kEndOfData) return false;
-    while (text_end != end && !StopsUnquotedText(*text_end)) ++text_end;
-    if (text_end == end || *text_end != kComma) return false;
-    comma = text_end;
-  }
-  if (text != nullptr) CopyText(text_begin, text_end, *text);
-  index_ = static_cast<std::uint32_t>(comma + 1 - block_.data());
+  FieldInBlock field = FindFieldEndedByComma(begin, block_.data() + valid_);
+  if (field.next == nullptr) return false;
+  if (text != nullptr) CopyText(field.text_begin, field.text_end, *text);
+  index_ = static_cast<std::uint32_t>(field.next - block_.data());
   return true;
+}
+
+std::size_t GameLogReader::PassOverFieldsInBlock(const FieldSelection& keep, std::size_t field) {
+  const std::uint8_t* next = block_.data() + index_;
+  const std::uint8_t* const end = block_.data() + valid_;
+  for (; field < kFieldsPerRecord && !keep[field]; ++field) {
+    const std::uint8_t* after = FindFieldEndedByComma(next, end).next;
+    if (after == nullptr) break;
+    next = after;
+  }
+  index_ = static_cast<std::uint32_t>(next - block_.data());
+  return field;
 }
 
 GameLogReader::FieldEnd GameLogReader::ReadQuotedField(Mode mode, std::string* text) {
@@ -297,6 +320,10 @@ GameLogRecord GameLogReader::ReadRecord() {
 void GameLogReader::ReadRecord(GameLogRecord& record, const FieldSelection& keep) {
   for (std::string& text : record) text.clear();
   for (std::size_t field = 0; field < kFieldsPerRecord; ++field) {
+    if (!keep[field]) {
+      field = PassOverFieldsInBlock(keep, field);
+      if (field == kFieldsPerRecord) break;
+    }
     std::string* text = keep[field] ? &record[field] : nullptr;
     // A short line: its record's remaining fields stay empty.
     if (ReadNextField(Mode::kRecordField, text) == FieldEnd::kLine) return;
