@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <string>
+#include <utility>
 
 namespace velmarro {
 namespace {
@@ -74,8 +75,10 @@ TEST_F(MainDialogTest, AClickPressesTheButtonOnceEachTime) {
 }
 
 TEST_F(MainDialogTest, SpaceEnterAndReturnPressTheFocusedButton) {
-  for (Qt::Key key : {Qt::Key_Space, Qt::Key_Enter, Qt::Key_Return}) {
-    SCOPED_TRACE(QTest::toString(key));
+  const std::pair<Qt::Key, const char*> keys[] = {
+      {Qt::Key_Space, "Space"}, {Qt::Key_Enter, "Enter"}, {Qt::Key_Return, "Return"}};
+  for (const auto& [key, name] : keys) {
+    SCOPED_TRACE(name);
     const int before = presses_;
     PressKeyOnFocusedButton(key);
     EXPECT_EQ(presses_, before + 1);
