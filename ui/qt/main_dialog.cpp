@@ -12,7 +12,7 @@ namespace velmarro {
 QWidget* MainDialogHandle = nullptr;
 
 MainDialog::MainDialog(std::function<void()> press)
-    : button_(new QPushButton(QString::fromLatin1(kButtonText), this)) {
+    : button_(new QPushButton(QStringLiteral("Create DMB Schedule File!!"), this)) {
   setWindowTitle(QStringLiteral("Velmarro"));
 
   // The window asks for MS Sans Serif 8 pt and the button inherits it; the

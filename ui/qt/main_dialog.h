@@ -8,8 +8,6 @@ class QPushButton;
 
 namespace velmarro {
 
-inline constexpr char kButtonText[] = "Create DMB Schedule File!!";
-
 // The program's one window: caption "Velmarro", a sizing border, minimize and
 // maximize boxes, and one button that starts a conversion. Its frame's top-left
 // corner is at screen point (300, 300) and its client area is 370 x 100 pixels;

@@ -28,6 +28,7 @@ namespace {
 
 using testing::ModalDriver;
 using testing::TempDir;
+using testing::TypeNameAndAccept;
 using testing::When;
 
 struct Chooser {
@@ -66,13 +67,6 @@ QStringList ListedFiles(QFileDialog* dialog, const QString& folder) {
   }
   names.sort();
   return names;
-}
-
-void TypeNameAndAccept(QFileDialog* dialog, const QString& name) {
-  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-  ASSERT_NE(edit, nullptr);
-  edit->setText(name);
-  QTest::keyClick(edit, Qt::Key_Return);
 }
 
 QString FolderOf(const TempDir& dir) { return QDir::cleanPath(QString::fromStdString(dir.Path(""))); }

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 
 namespace velmarro::testing {
@@ -51,6 +54,13 @@ void ModalDriver::GiveUp(QWidget* modal) {
   } else {
     modal->close();
   }
+}
+
+void TypeNameAndAccept(QFileDialog* dialog, const QString& name) {
+  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(edit, nullptr);
+  edit->setText(name);
+  QTest::keyClick(edit, Qt::Key_Return);
 }
 
 }  // namespace velmarro::testing

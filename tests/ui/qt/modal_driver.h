@@ -5,8 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include <QString>
 #include <QTimer>
 
+class QFileDialog;
 class QWidget;
 
 namespace velmarro::testing {
@@ -55,5 +57,8 @@ template <typename Window>
 ModalStep When(std::function<void(Window*)> act) {
   return When<Window>([](Window*) { return true; }, std::move(act));
 }
+
+// Types `name` into a file chooser's name field and presses Return there.
+void TypeNameAndAccept(QFileDialog* dialog, const QString& name);
 
 }  // namespace velmarro::testing

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -21,14 +20,8 @@ namespace {
 
 using testing::ModalDriver;
 using testing::TempDir;
+using testing::TypeNameAndAccept;
 using testing::When;
-
-void TypeNameAndAccept(QFileDialog* dialog, const std::string& path) {
-  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-  ASSERT_NE(edit, nullptr);
-  edit->setText(QString::fromStdString(path));
-  QTest::keyClick(edit, Qt::Key_Return);
-}
 
 // One press of the button, driven through the real choosers and notices.
 TEST(QtRunDialogsTest, APressConvertsTheChosenGameLogAndSaysSo) {
@@ -63,11 +56,11 @@ TEST(QtRunDialogsTest, APressConvertsTheChosenGameLogAndSaysSo) {
       }),
       When<QFileDialog>([&](QFileDialog* dialog) {
         note(dialog);
-        TypeNameAndAccept(dialog, dir.Path("GL2019.TXT"));
+        TypeNameAndAccept(dialog, QString::fromStdString(dir.Path("GL2019.TXT")));
       }),
       When<QFileDialog>([&](QFileDialog* dialog) {
         note(dialog);
-        TypeNameAndAccept(dialog, dir.Path("2019"));
+        TypeNameAndAccept(dialog, QString::fromStdString(dir.Path("2019")));
       }),
       When<QMessageBox>([&](QMessageBox* box) {
         finish = box->text();
@@ -75,6 +68,7 @@ TEST(QtRunDialogsTest, APressConvertsTheChosenGameLogAndSaysSo) {
       }),
   });
   QTest::mouseClick(main_dialog.Button(), Qt::LeftButton);
+  MainDialogHandle = nullptr;
 
   EXPECT_TRUE(driver.Finished());
   EXPECT_EQ(finish.toStdString(), "Finished with " + dir.Path("GL2019.TXT"));
@@ -84,7 +78,6 @@ TEST(QtRunDialogsTest, APressConvertsTheChosenGameLogAndSaysSo) {
   EXPECT_TRUE(seen[1].startsWith("Brannick"));
   EXPECT_EQ(seen[2], "Open File at 300,250");
   EXPECT_EQ(seen[3], "Save File at 300,250");
-  MainDialogHandle = nullptr;
 }
 
 }  // namespace
