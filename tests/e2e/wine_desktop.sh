@@ -3,11 +3,12 @@
 # the dialog's place and size, Esc ignored, a cancelled chooser of each kind,
 # two runs through "Open File", "Save File" and the finish notice, the
 # schedule compared byte for byte with the Linux converter's, and Alt+F4
-# ending the program with exit code 0.
+# ending the program with exit code 0. velmarro-convert.exe, converting the
+# same game log, must write the same bytes too.
 #
 #   tests/e2e/wine_desktop.sh WINDOWS_BIN_DIR LINUX_VELMARRO_CONVERT
 #
-# WINDOWS_BIN_DIR holds velmarro.exe and window_probe.exe. Needs Xvfb,
+# WINDOWS_BIN_DIR holds velmarro.exe, velmarro-convert.exe and window_probe.exe. Needs Xvfb,
 # openbox, xdotool and wine. Window places are taken from wine itself
 # (window_probe.exe asks GetWindowRect); openbox draws its own frame.
 set -euo pipefail
@@ -31,6 +32,9 @@ fail() {
 }
 
 # --- a virtual display with a window manager -------------------------------
+# wine's desktop keeps the display of the session that made it: wait for any
+# earlier session (a headless test run, say) to end first.
+wineserver -w
 display_number=90
 while [[ -e /tmp/.X11-unix/X$display_number || -e /tmp/.X$display_number-lock ]]; do
   display_number=$((display_number + 1))
@@ -131,6 +135,12 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 game_log=$(windows_path "$work/GL2023.TXT")
 schedule=$(windows_path "$work/schedule.csv")
 
+# --- the command-line converter for Windows ---------------------------------
+wine "$bin/velmarro-convert.exe" "$game_log" "$(windows_path "$work/converted.csv")" \
+  >/dev/null 2>&1 </dev/null || fail "velmarro-convert.exe failed"
+cmp "$work/expected.csv" "$work/converted.csv" ||
+  fail "velmarro-convert.exe wrote another schedule than the Linux converter"
+
 # --- the dialog ------------------------------------------------------------
 (cd "$work" && exec wine "$bin/velmarro.exe") >"$work/velmarro.log" 2>&1 &
 velmarro=$!
@@ -140,6 +150,10 @@ read -r _ left top _ <<<"$(grep '^window ' <<<"$dialog")"
 [[ $left == 300 && $top == 300 ]] || fail "dialog at ($left, $top), expected (300, 300)"
 read -r _ width height origin_x origin_y <<<"$(grep '^client ' <<<"$dialog")"
 [[ ${width}x$height == 370x100 ]] || fail "client area ${width}x$height, expected 370x100"
+read -r _ style _ <<<"$(grep '^style ' <<<"$dialog")"
+# Caption, system menu, sizing border, minimize and maximize boxes; the
+# dialog's own bits. The system adds WS_VISIBLE and WS_CLIPSIBLINGS.
+((($style & 0xFFFFFF) == 0xCF0054)) || fail "dialog style $style"
 read -r _ _ id _ b_left b_top b_right b_bottom text <<<"$(grep '^child Button ' <<<"$dialog")"
 [[ $id == 100 && $text == "Create DMB Schedule File!!" ]] || fail "button: $id $text"
 [[ $((b_left - origin_x)),$((b_top - origin_y)) == 80,10 ]] ||

@@ -1,9 +1,12 @@
-// window_probe TITLE: prints where the top-level window of that caption is
-// and what it shows, as the system itself sees it:
+// window_probe TITLE
+//
+// Prints where the top-level window of that caption is and what it shows, as
+// the system itself sees it:
 //   window LEFT TOP RIGHT BOTTOM
-//   client WIDTH HEIGHT LEFT TOP          (LEFT TOP: the client origin on screen)
-//   child CLASS ID SHOWN LEFT TOP RIGHT BOTTOM TEXT   (one line per child;
-//                                                   SHOWN is visible or hidden)
+//   client WIDTH HEIGHT LEFT TOP        (LEFT TOP: the client origin on screen)
+//   style STYLE EXTENDED_STYLE          (hexadecimal)
+//   child CLASS ID SHOWN LEFT TOP RIGHT BOTTOM TEXT
+//                                       (one line per child; SHOWN is visible or hidden)
 // Exit status 1 when no such window exists.
 
 #include <windows.h>
@@ -34,14 +37,17 @@ int main(int argc, char** argv) {
   }
   HWND window = FindWindowA(nullptr, argv[1]);
   if (window == nullptr) return 1;
+
   RECT rect{};
   RECT client{};
   GetWindowRect(window, &rect);
   GetClientRect(window, &client);
-  std::printf("window %ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
   POINT origin{0, 0};
   ClientToScreen(window, &origin);
+  std::printf("window %ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
   std::printf("client %ld %ld %ld %ld\n", client.right, client.bottom, origin.x, origin.y);
+  std::printf("style %#lx %#lx\n", static_cast<unsigned long>(GetWindowLongA(window, GWL_STYLE)),
+              static_cast<unsigned long>(GetWindowLongA(window, GWL_EXSTYLE)));
   EnumChildWindows(window, PrintChild, 0);
   return 0;
 }
