@@ -171,12 +171,19 @@ press_button() {
   window=$(x_window Velmarro)
   xdotool mousemove --window "$window" 155 20 click 1
 }
+# A chooser comes up in front, with the keyboard.
+expect_active() {
+  [[ $(xdotool getactivewindow) == "$(x_window "$1")" ]] || fail "\"$1\" is not in front"
+}
+
 press_button
 expect_window_at "Open File" 400 400
+expect_active "Open File"
 keys_to "Open File" key Escape
 expect_notice "No file selected!"
 choose_file "Open File" "$game_log"
 expect_window_at "Save File" 400 400
+expect_active "Save File"
 keys_to "Save File" key Escape
 expect_notice "No filename provided or selected!"
 choose_file "Save File" "$schedule"

@@ -100,6 +100,17 @@ TEST(ScheduleWriterOnWindows, EmptiesAnExistingFileInPlace) {
   EXPECT_EQ(ReadFile(path), "1,\"04/01/2023\",0,\"NYA\",\"SFN\",2,0\r\n");
 }
 
+TEST(ScheduleWriterOnWindows, ADeviceIsWrittenWithoutPositioningOrEmptying) {
+  // NUL is no disk file: moving to its start or setting its end would fail.
+  ErrorState errors;
+  ScheduleWriter writer(errors);
+  writer.Open("NUL");
+  ASSERT_TRUE(writer.IsOpen());
+  writer.WriteRow(SomeRow());
+  writer.Close();
+  EXPECT_EQ(errors.LastCode(), 0);
+}
+
 struct MissingCase {
   const char* name;
   const char* relative_path;
