@@ -41,7 +41,7 @@ HANDLE Win32Handle(FileHandle handle) { return reinterpret_cast<HANDLE>(handle);
 FileStatus OpenUnshared(const std::string& path, DWORD access, DWORD disposition,
                         FileHandle* handle) {
   SECURITY_ATTRIBUTES security{};
-  security.nLength = 12;
+  security.nLength = sizeof security;
   security.lpSecurityDescriptor = nullptr;
   security.bInheritHandle = TRUE;
   DWORD last_error = 0;
