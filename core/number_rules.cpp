@@ -274,12 +274,19 @@ std::string NumberText(long double value, int significant_digits) {
   if (k <= p && p <= n) {
     text += DigitsText(number, 0, k) + std::string(static_cast<std::size_t>(p - k), '0');
   } else if (0 < p && p < k) {
-    text += DigitsText(number, 0, p) + "." + DigitsText(number, p, k);
+    text += DigitsText(number, 0, p);
+    text += '.';
+    text += DigitsText(number, p, k);
   } else if (p <= 0 && k - p <= n) {
-    text += "." + std::string(static_cast<std::size_t>(-p), '0') + DigitsText(number, 0, k);
+    text += '.';
+    text.append(static_cast<std::size_t>(-p), '0');
+    text += DigitsText(number, 0, k);
   } else {
     text += DigitsText(number, 0, 1);
-    if (k > 1) text += "." + DigitsText(number, 1, k);
+    if (k > 1) {
+      text += '.';
+      text += DigitsText(number, 1, k);
+    }
     text += p - 1 > 0 ? "E+" : "E-";
     text += std::to_string(std::abs(p - 1));
   }

@@ -48,7 +48,12 @@ std::string JoinLine(const std::vector<std::string>& fields, std::string_view li
 }
 
 std::vector<std::string> RetrosheetFields(const Game& game) {
-  auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
+  auto quoted = [](const std::string& text) {
+    std::string field = "\"";
+    field += text;
+    field += '"';
+    return field;
+  };
   std::vector<std::string> fields = {
       quoted(game.date), quoted(game.number), quoted("Wed"), quoted(game.visitor),
       quoted("AL"),      "1",                 quoted(game.home), quoted("AL"),
