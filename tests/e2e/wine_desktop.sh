@@ -84,12 +84,17 @@ keys_to() {
   xdotool "$@"
 }
 
+# A chooser is placed while it opens: on a busy machine the first look may
+# come before that, so the place is looked at again for a while.
 expect_window_at() {  # CAPTION X Y
-  local report
-  report=$(wait_for "$1")
-  read -r _ left top _ <<<"$(grep '^window ' <<<"$report")"
-  [[ $left == "$2" && $top == "$3" ]] ||
-    fail "\"$1\" at ($left, $top), expected ($2, $3)"
+  local report left top
+  for _ in $(seq 25); do
+    report=$(wait_for "$1")
+    read -r _ left top _ <<<"$(grep '^window ' <<<"$report")"
+    [[ $left == "$2" && $top == "$3" ]] && return 0
+    sleep 0.2
+  done
+  fail "\"$1\" at ($left, $top), expected ($2, $3)"
 }
 
 # Dismisses the notice after checking its text.
