@@ -109,9 +109,15 @@ return_until_gone() {
 check_chooser_placement() {
   local main_corner=$1 title=$2 id frame x y
   id=$(wait_for_window "$title")
-  frame=$(frame_of "$id")
-  read -r x y _ _ <<<"$(geometry_of "$frame")"
   read -r main_x main_y <<<"$main_corner"
+  # The window manager frames and places a new window a moment after it
+  # appears: on a busy machine, look again for a while.
+  for _ in $(seq 1 20); do
+    frame=$(frame_of "$id")
+    read -r x y _ _ <<<"$(geometry_of "$frame")"
+    [[ "$x $y" == "$((main_x + 100)) $((main_y + 100))" ]] && break
+    sleep 0.2
+  done
   [[ "$x $y" == "$((main_x + 100)) $((main_y + 100))" ]] ||
     fail "\"$title\" frame at ($x, $y), expected ($((main_x + 100)), $((main_y + 100)))"
   sleep 0.5
