@@ -37,10 +37,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmarro-convert-line-writes: cannot open the files\n");
     return 1;
   }
+  // The fields the conversion uses: date, game number, teams and scores.
+  FieldSelection used;
+  for (std::size_t field : {0, 1, 3, 6, 9, 10}) used.set(field);
+  GameLogRecord record;
   GameCounter counter = 0;
   std::string line;
   while (!reader.AtEnd()) {
-    const GameLogRecord record = reader.ReadRecord();
+    reader.ReadRecord(record, used);
     counter = static_cast<GameCounter>(static_cast<std::uint16_t>(counter) + 1u);
     if (IsTiedGame(record)) continue;
     line.clear();
