@@ -10,7 +10,6 @@
 namespace velmarro::bench {
 
 inline constexpr std::uint64_t kSeasonGames = 2430;
-inline constexpr std::uint64_t kAllTimeGames = 230000;
 
 // One game in this many has equal scores and gets no schedule row.
 inline constexpr std::uint64_t kTieEvery = 401;
