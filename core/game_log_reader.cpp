@@ -18,7 +18,6 @@ constexpr std::uint8_t kBlank = 0x20;
 constexpr std::uint8_t kQuote = 0x22;
 constexpr std::uint8_t kComma = 0x2C;
 
-
 // Bytes that end or interrupt a run of an unquoted field's text: comma, CR,
 // the end-of-data mark, and the LF and TAB that are dropped from it.
 constexpr std::array<bool, 256> kStopsUnquotedText = [] {
