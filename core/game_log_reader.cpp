@@ -164,7 +164,19 @@ GameLogReader::FieldEnd GameLogReader::ReadNextField(Mode mode, std::string* tex
     Fail(kCodeNotOpen);
     return FieldEnd::kFailed;
   }
-  if (ReadFieldEndedByCommaInBlock(text)) return FieldEnd::kField;
+  FieldEnd end;
+  try {
+    end = ReadFieldEndedByCommaInBlock(text) ? FieldEnd::kField : ReadFieldByTheRules(mode, text);
+  } catch (const std::bad_alloc&) {
+    Fail(kCodeOutOfMemory);
+    end = FieldEnd::kFailed;
+  }
+  // A field that failed gives empty text, whatever it had read.
+  if (end == FieldEnd::kFailed && text != nullptr) text->clear();
+  return end;
+}
+
+GameLogReader::FieldEnd GameLogReader::ReadFieldByTheRules(Mode mode, std::string* text) {
   std::uint8_t byte = 0;
   Peek peek;
   while ((peek = PeekByte(&byte)) == Peek::kByte && byte == kBlank) Consume();
@@ -174,21 +186,9 @@ GameLogReader::FieldEnd GameLogReader::ReadNextField(Mode mode, std::string* tex
     Fail(kCodeInputEnded);
     return FieldEnd::kFailed;
   }
-  FieldEnd end;
-  try {
-    if (byte == kQuote) {
-      Consume();
-      end = ReadQuotedField(mode, text);
-    } else {
-      end = ReadUnquotedField(mode, text);
-    }
-  } catch (const std::bad_alloc&) {
-    Fail(kCodeOutOfMemory);
-    end = FieldEnd::kFailed;
-  }
-  // A field that failed gives empty text, whatever it had read.
-  if (end == FieldEnd::kFailed && text != nullptr) text->clear();
-  return end;
+  if (byte != kQuote) return ReadUnquotedField(mode, text);
+  Consume();
+  return ReadQuotedField(mode, text);
 }
 
 // Most fields lie whole in the current block and end at a comma: those are

@@ -66,6 +66,7 @@ class GameLogReader {
   // Each reads into `text`, or only passes over the field when it is null.
   FieldEnd ReadNextField(Mode mode, std::string* text);
   bool ReadFieldEndedByCommaInBlock(std::string* text);
+  FieldEnd ReadFieldByTheRules(Mode mode, std::string* text);
   // Passes over fields from `field` on that are not kept, as far as they lie
   // in the current block; returns the first field it did not pass over.
   std::size_t PassOverFieldsInBlock(const FieldSelection& keep, std::size_t field);
