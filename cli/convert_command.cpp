@@ -120,8 +120,13 @@ std::optional<std::string> RefusalOf(const Plan& plan, std::size_t index) {
   return std::nullopt;
 }
 
-std::string Reason(int code) {
-  return std::string(DescribeErrorCode(code)) + " (error " + std::to_string(code) + ")";
+// Each message goes out whole, in one write, so that the lines of several
+// conversions running side by side do not mix.
+void Say(std::ostream& err, const std::string& message) { err << message + '\n'; }
+
+void SayCannot(std::ostream& err, const char* verb, const std::string& path, int code) {
+  Say(err, std::string(kProgram) + ": cannot " + verb + " " + path + ": " +
+               DescribeErrorCode(code) + " (error " + std::to_string(code) + ")");
 }
 
 bool Convert(const Job& job, std::ostream& err) {
@@ -129,28 +134,29 @@ bool Convert(const Job& job, std::ostream& err) {
   GameLogReader reader(errors);
   // The schedule is not touched when the game log cannot be read.
   if (int code = reader.Open(job.game_log); code != 0) {
-    err << kProgram << ": cannot read " << job.game_log << ": " << Reason(code) << '\n';
+    SayCannot(err, "read", job.game_log, code);
     return false;
   }
   ScheduleWriter writer(errors);
   writer.Open(job.schedule);
   if (!writer.IsOpen()) {
-    err << kProgram << ": cannot write " << job.schedule << ": "
-        << Reason(errors.FailureOf(RunFile::kSchedule).value_or(kCodeNoCodeGiven)) << '\n';
+    SayCannot(err, "write", job.schedule,
+              errors.FailureOf(RunFile::kSchedule).value_or(kCodeNoCodeGiven));
     return false;
   }
   const ConversionCounts counts = ConvertGames(reader, writer);
   reader.Close();
   writer.Close();
 
-  err << job.game_log << ": " << counts.games << " games read, " << counts.rows
-      << " rows written to " << job.schedule << ", " << counts.ties() << " ties left out\n";
+  Say(err, job.game_log + ": " + std::to_string(counts.games) + " games read, " +
+               std::to_string(counts.rows) + " rows written to " + job.schedule + ", " +
+               std::to_string(counts.ties()) + " ties left out");
   if (std::optional<int> code = errors.FailureOf(RunFile::kGameLog)) {
-    err << kProgram << ": cannot read " << job.game_log << ": " << Reason(*code) << '\n';
+    SayCannot(err, "read", job.game_log, *code);
     return false;
   }
   if (std::optional<int> code = errors.FailureOf(RunFile::kSchedule)) {
-    err << kProgram << ": cannot write " << job.schedule << ": " << Reason(*code) << '\n';
+    SayCannot(err, "write", job.schedule, *code);
     return false;
   }
   return true;
@@ -161,7 +167,7 @@ bool Convert(const Job& job, std::ostream& err) {
 int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Plan plan;
   if (std::optional<std::string> problem = ParseArguments(args, plan)) {
-    err << kProgram << ": " << *problem << "\nTry 'velmarro-convert --help' for more.\n";
+    Say(err, std::string(kProgram) + ": " + *problem + "\nTry 'velmarro-convert --help' for more.");
     return kExitUsage;
   }
   if (plan.help) {
@@ -175,7 +181,7 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
   bool all_converted = true;
   for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
     if (std::optional<std::string> refusal = RefusalOf(plan, i)) {
-      err << kProgram << ": will not write " << plan.jobs[i].schedule << ": " << *refusal << '\n';
+      Say(err, std::string(kProgram) + ": will not write " + plan.jobs[i].schedule + ": " + *refusal);
       all_converted = false;
       continue;
     }
