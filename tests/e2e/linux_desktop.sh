@@ -120,8 +120,11 @@ check_chooser_placement() {
   done
   [[ "$x $y" == "$((main_x + 100)) $((main_y + 100))" ]] ||
     fail "\"$title\" frame at ($x, $y), expected ($((main_x + 100)), $((main_y + 100)))"
-  sleep 0.5
-  [[ $(xdotool getactivewindow) == "$id" ]] || fail "\"$title\" is not the active window"
+  for _ in $(seq 1 25); do
+    [[ $(xdotool getactivewindow 2>/dev/null) == "$id" ]] && return 0
+    sleep 0.2
+  done
+  fail "\"$title\" is not the active window"
 }
 
 mkdir -p "$work/logs" "$work/config"

@@ -177,8 +177,13 @@ press_button() {
   xdotool mousemove --window "$window" 155 20 click 1
 }
 # A chooser comes up in front, with the keyboard.
+# The chooser brings itself to the front as it opens; give it a moment.
 expect_active() {
-  [[ $(xdotool getactivewindow) == "$(x_window "$1")" ]] || fail "\"$1\" is not in front"
+  for _ in $(seq 25); do
+    [[ $(xdotool getactivewindow 2>/dev/null) == "$(x_window "$1")" ]] && return 0
+    sleep 0.2
+  done
+  fail "\"$1\" is not in front"
 }
 
 press_button
