@@ -176,8 +176,8 @@ press_button() {
   window=$(x_window Velmarro)
   xdotool mousemove --window "$window" 155 20 click 1
 }
-# A chooser comes up in front, with the keyboard.
-# The chooser brings itself to the front as it opens; give it a moment.
+# A chooser comes up in front, with the keyboard; it brings itself there as
+# it opens, so give it a moment.
 expect_active() {
   for _ in $(seq 25); do
     [[ $(xdotool getactivewindow 2>/dev/null) == "$(x_window "$1")" ]] && return 0
