@@ -11,11 +11,14 @@
 namespace velmarro {
 namespace {
 
-std::string ChooseUntilGiven(RunDialogs& dialogs, bool input) {
+// Asks with `choose` until a path comes back, showing `notice` after each
+// cancel.
+std::string ChooseUntilGiven(RunDialogs& dialogs, std::string (RunDialogs::*choose)(),
+                             const char* notice) {
   for (;;) {
-    std::string path = input ? dialogs.ChooseInputFile() : dialogs.ChooseOutputFile();
+    std::string path = (dialogs.*choose)();
     if (!path.empty()) return path;
-    dialogs.ShowNotice(input ? "No file selected!" : "No filename provided or selected!");
+    dialogs.ShowNotice(notice);
   }
 }
 
@@ -31,10 +34,12 @@ void ConversionRun(RunDialogs& dialogs) {
   GameLogReader reader(errors);
   ScheduleWriter writer(errors);
 
-  const std::string input = ChooseUntilGiven(dialogs, true);
+  const std::string input =
+      ChooseUntilGiven(dialogs, &RunDialogs::ChooseInputFile, "No file selected!");
   // The game log is held from here on, also while the schedule is chosen.
   reader.Open(input);
-  const std::string output = ChooseUntilGiven(dialogs, false);
+  const std::string output = ChooseUntilGiven(dialogs, &RunDialogs::ChooseOutputFile,
+                                              "No filename provided or selected!");
   writer.Open(output);
   // Normally the game log is open already and this changes nothing; after a
   // failed first open it is a fresh attempt.
