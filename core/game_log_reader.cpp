@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/line_end_scan.h"
 #include "core/refused_path.h"
 #include "core/windows_error_codes.h"
 
@@ -18,8 +19,8 @@ constexpr std::uint8_t kBlank = 0x20;
 constexpr std::uint8_t kQuote = 0x22;
 constexpr std::uint8_t kComma = 0x2C;
 
-// Bytes that end or interrupt a run of an unquoted field's text: comma, CR,
-// the end-of-data mark, and the LF and TAB that are dropped from it.
+// Bytes that end or interrupt a run of an unquoted field's text: comma, CR
+// and LF, the end-of-data mark, and the TAB that is dropped from it.
 constexpr std::array<bool, 256> kStopsUnquotedText = [] {
   std::array<bool, 256> stops{};
   for (std::uint8_t byte : {kComma, kCarriageReturn, kEndOfData, kLineFeed, kTab}) {
@@ -101,11 +102,12 @@ int GameLogReader::Open(std::string_view path) {
   if (IsRefusedPath(path)) return Fail(kCodeBadFileName);
   if (IsOpen()) return Fail(kCodeAlreadyOpen);
   try {
+    if (!block_) block_ = std::make_unique_for_overwrite<std::uint8_t[]>(block_size_);
     platform::FileHandle file = platform::kNoFile;
     platform::FileStatus status = platform::OpenForReading(std::string(path), &file);
     if (!status.ok) return Fail(CodeOfWindowsError(status.error));
     std::uint32_t count = 0;
-    status = platform::ReadAt(file, 0, block_.data(), kReadBlockSize, &count);
+    status = platform::ReadAt(file, 0, block_.get(), block_size_, &count);
     if (!status.ok) {
       platform::Close(file);
       return Fail(CodeOfWindowsError(status.error));
@@ -114,6 +116,7 @@ int GameLogReader::Open(std::string_view path) {
     valid_ = count;
     block_offset_ = 0;
     index_ = 0;
+    line_feed_may_follow_ = false;
     return 0;
   } catch (const std::bad_alloc&) {
     return Fail(kCodeOutOfMemory);
@@ -121,21 +124,31 @@ int GameLogReader::Open(std::string_view path) {
 }
 
 GameLogReader::Peek GameLogReader::Refill() {
-  if (index_ < valid_) return Peek::kByte;
-  // The next block starts at the first unread byte. After a failed fetch the
-  // block stays empty, so the next look fetches from the same offset.
-  block_offset_ += index_;
-  index_ = 0;
-  valid_ = 0;
-  std::uint32_t count = 0;
-  platform::FileStatus status =
-      platform::ReadAt(file_, block_offset_, block_.data(), kReadBlockSize, &count);
-  if (!status.ok) {
-    Fail(CodeOfWindowsError(status.error));
-    return Peek::kFailed;
+  while (index_ >= valid_) {
+    // The next block starts at the first unread byte. After a failed fetch
+    // the block stays empty, so the next look fetches from the same offset.
+    block_offset_ += index_;
+    index_ = 0;
+    valid_ = 0;
+    std::uint32_t count = 0;
+    platform::FileStatus status =
+        platform::ReadAt(file_, block_offset_, block_.get(), block_size_, &count);
+    if (!status.ok) {
+      Fail(CodeOfWindowsError(status.error));
+      return Peek::kFailed;
+    }
+    valid_ = count;
+    if (count == 0) {
+      line_feed_may_follow_ = false;
+      return Peek::kEnd;
+    }
+    // The LF of a CR LF whose CR ended a line before the fetch failed.
+    if (line_feed_may_follow_) {
+      line_feed_may_follow_ = false;
+      if (block_[0] == kLineFeed) index_ = 1;
+    }
   }
-  valid_ = count;
-  return count == 0 ? Peek::kEnd : Peek::kByte;
+  return Peek::kByte;
 }
 
 GameLogReader::Peek GameLogReader::PeekByte(std::uint8_t* byte) {
@@ -155,28 +168,29 @@ bool GameLogReader::AtEnd() {
 
 std::string GameLogReader::ReadField() {
   std::string text;
-  ReadNextField(Mode::kRecordField, &text);
+  ReadNextField(&text);
   return text;
 }
 
-GameLogReader::FieldEnd GameLogReader::ReadNextField(Mode mode, std::string* text) {
+GameLogReader::FieldEnd GameLogReader::ReadNextField(std::string* text) {
   if (!IsOpen()) {
     Fail(kCodeNotOpen);
     return FieldEnd::kFailed;
   }
   FieldEnd end;
   try {
-    end = ReadFieldEndedByCommaInBlock(text) ? FieldEnd::kField : ReadFieldByTheRules(mode, text);
+    end = ReadFieldEndedByCommaInBlock(text) ? FieldEnd::kField : ReadFieldByTheRules(text);
   } catch (const std::bad_alloc&) {
     Fail(kCodeOutOfMemory);
     end = FieldEnd::kFailed;
   }
   // A field that failed gives empty text, whatever it had read.
-  if (end == FieldEnd::kFailed && text != nullptr) text->clear();
+  const bool failed = end == FieldEnd::kFailed || end == FieldEnd::kFailedAtLineEnd;
+  if (failed && text != nullptr) text->clear();
   return end;
 }
 
-GameLogReader::FieldEnd GameLogReader::ReadFieldByTheRules(Mode mode, std::string* text) {
+GameLogReader::FieldEnd GameLogReader::ReadFieldByTheRules(std::string* text) {
   std::uint8_t byte = 0;
   Peek peek;
   while ((peek = PeekByte(&byte)) == Peek::kByte && byte == kBlank) Consume();
@@ -186,35 +200,35 @@ GameLogReader::FieldEnd GameLogReader::ReadFieldByTheRules(Mode mode, std::strin
     Fail(kCodeInputEnded);
     return FieldEnd::kFailed;
   }
-  if (byte != kQuote) return ReadUnquotedField(mode, text);
+  if (byte != kQuote) return ReadUnquotedField(text);
   Consume();
-  return ReadQuotedField(mode, text);
+  return ReadQuotedField(text);
 }
 
 // Most fields lie whole in the current block and end at a comma: those are
 // read straight from the block. Anything else is left to the general rules.
 bool GameLogReader::ReadFieldEndedByCommaInBlock(std::string* text) {
-  const std::uint8_t* const begin = block_.data() + index_;
-  FieldInBlock field = FindFieldEndedByComma(begin, block_.data() + valid_);
+  const std::uint8_t* const begin = block_.get() + index_;
+  FieldInBlock field = FindFieldEndedByComma(begin, block_.get() + valid_);
   if (field.next == nullptr) return false;
   if (text != nullptr) CopyText(field.text_begin, field.text_end, *text);
-  index_ = static_cast<std::uint32_t>(field.next - block_.data());
+  index_ = static_cast<std::uint32_t>(field.next - block_.get());
   return true;
 }
 
 std::size_t GameLogReader::PassOverFieldsInBlock(const FieldSelection& keep, std::size_t field) {
-  const std::uint8_t* next = block_.data() + index_;
-  const std::uint8_t* const end = block_.data() + valid_;
+  const std::uint8_t* next = block_.get() + index_;
+  const std::uint8_t* const end = block_.get() + valid_;
   for (; field < kFieldsPerRecord && !keep[field]; ++field) {
     const std::uint8_t* after = FindFieldEndedByComma(next, end).next;
     if (after == nullptr) break;
     next = after;
   }
-  index_ = static_cast<std::uint32_t>(next - block_.data());
+  index_ = static_cast<std::uint32_t>(next - block_.get());
   return field;
 }
 
-GameLogReader::FieldEnd GameLogReader::ReadQuotedField(Mode mode, std::string* text) {
+GameLogReader::FieldEnd GameLogReader::ReadQuotedField(std::string* text) {
   FieldText collected(text);
   for (;;) {
     Peek peek = Refill();
@@ -223,7 +237,7 @@ GameLogReader::FieldEnd GameLogReader::ReadQuotedField(Mode mode, std::string* t
       collected.Flush();
       return FieldEnd::kField;
     }
-    const std::uint8_t* begin = block_.data() + index_;
+    const std::uint8_t* begin = block_.get() + index_;
     const std::size_t unread = valid_ - index_;
     const auto* quote = static_cast<const std::uint8_t*>(std::memchr(begin, kQuote, unread));
     const std::size_t run = quote != nullptr ? static_cast<std::size_t>(quote - begin) : unread;
@@ -235,56 +249,58 @@ GameLogReader::FieldEnd GameLogReader::ReadQuotedField(Mode mode, std::string* t
     }
   }
   collected.Flush();
-  return ScanDelimiter(mode);
+  return ScanDelimiter();
 }
 
-// After a closing quote: passes over line feeds, blanks and tabs up to the
-// comma or CR that ends the field. Any other byte begins the next field; when
-// a line feed was passed over on the way, that next field is on a new line.
-GameLogReader::FieldEnd GameLogReader::ScanDelimiter(Mode mode) {
-  bool passed_line_feed = false;
+// After a closing quote: passes over blanks and tabs up to the comma that
+// ends the field or the line end that ends its line. Any other byte begins
+// the next field.
+GameLogReader::FieldEnd GameLogReader::ScanDelimiter() {
   for (;;) {
     std::uint8_t byte = 0;
     Peek peek = PeekByte(&byte);
     if (peek == Peek::kFailed) return FieldEnd::kFailed;
-    if (peek == Peek::kEnd) break;
-    if (byte == kLineFeed) {
-      Consume();
-      if (mode == Mode::kDroppedField) return FieldEnd::kLine;
-      passed_line_feed = true;
-    } else if (byte == kBlank || byte == kTab) {
+    if (peek == Peek::kEnd) return FieldEnd::kField;
+    if (byte == kBlank || byte == kTab) {
       Consume();
     } else if (byte == kComma) {
       Consume();
       return FieldEnd::kField;
+    } else if (byte == kLineFeed) {
+      Consume();
+      return FieldEnd::kLine;
     } else if (byte == kCarriageReturn) {
       Consume();
       return ConsumeLineFeedAfterCarriageReturn();
     } else {
-      break;
+      return FieldEnd::kField;
     }
   }
-  return passed_line_feed ? FieldEnd::kLine : FieldEnd::kField;
 }
 
+// The line has ended at a CR either way; only the field's text is lost when
+// the byte after it cannot be fetched.
 GameLogReader::FieldEnd GameLogReader::ConsumeLineFeedAfterCarriageReturn() {
   std::uint8_t byte = 0;
   Peek peek = PeekByte(&byte);
-  if (peek == Peek::kFailed) return FieldEnd::kFailed;
+  if (peek == Peek::kFailed) {
+    line_feed_may_follow_ = true;
+    return FieldEnd::kFailedAtLineEnd;
+  }
   if (peek == Peek::kByte && byte == kLineFeed) Consume();
   return FieldEnd::kLine;
 }
 
-GameLogReader::FieldEnd GameLogReader::ReadUnquotedField(Mode mode, std::string* text) {
+GameLogReader::FieldEnd GameLogReader::ReadUnquotedField(std::string* text) {
   FieldText collected(text);
   FieldEnd end = FieldEnd::kField;
   for (;;) {
     Peek peek = Refill();
     if (peek == Peek::kFailed) return FieldEnd::kFailed;
     if (peek == Peek::kEnd) break;
-    const std::uint8_t* begin = block_.data() + index_;
+    const std::uint8_t* begin = block_.get() + index_;
     const std::uint8_t* stop = begin;
-    const std::uint8_t* const block_end = block_.data() + valid_;
+    const std::uint8_t* const block_end = block_.get() + valid_;
     while (stop != block_end && !StopsUnquotedText(*stop)) ++stop;
     collected.Add(begin, static_cast<std::size_t>(stop - begin));
     index_ += static_cast<std::uint32_t>(stop - begin);
@@ -293,19 +309,12 @@ GameLogReader::FieldEnd GameLogReader::ReadUnquotedField(Mode mode, std::string*
     const std::uint8_t byte = *stop;
     if (byte == kEndOfData) break;  // the mark is left for AtEnd to see
     Consume();
-    if (byte == kComma) break;
-    if (byte == kCarriageReturn) {
-      end = ConsumeLineFeedAfterCarriageReturn();
-      if (end == FieldEnd::kFailed) return end;
-      break;
-    }
-    // Inside a record's fields a line feed is dropped and the field runs on;
-    // in the rest of a long line being dropped it ends the line.
-    if (byte == kLineFeed && mode == Mode::kDroppedField) {
-      end = FieldEnd::kLine;
-      break;
-    }
+    if (byte == kTab) continue;  // dropped from the text
+    if (byte == kLineFeed) end = FieldEnd::kLine;
+    if (byte == kCarriageReturn) end = ConsumeLineFeedAfterCarriageReturn();
+    break;  // a comma, or the line end
   }
+  if (end == FieldEnd::kFailedAtLineEnd) return end;
   collected.Flush();
   return end;
 }
@@ -320,23 +329,40 @@ void GameLogReader::ReadRecord(GameLogRecord& record, const FieldSelection& keep
   for (std::string& text : record) text.clear();
   for (std::size_t field = 0; field < kFieldsPerRecord; ++field) {
     if (!keep[field]) {
+      // After the last kept field the line is only passed over.
+      if ((keep >> field).none()) return DropRestOfLine(kFieldsPerRecord - field);
       field = PassOverFieldsInBlock(keep, field);
-      if (field == kFieldsPerRecord) break;
     }
     std::string* text = keep[field] ? &record[field] : nullptr;
     // A short line: its record's remaining fields stay empty.
-    if (ReadNextField(Mode::kRecordField, text) == FieldEnd::kLine) return;
+    if (EndsLine(ReadNextField(text))) return;
   }
-  DropRestOfLine();
+  DropRestOfLine(0);
 }
 
-// The fields of a line beyond the 160th (a current game log has 161) are read
-// and dropped, so that the next record starts on the next line.
-void GameLogReader::DropRestOfLine() {
-  for (;;) {
+// Passes over what is left of the line: the record's fields that are not
+// kept (`record_fields_left` of them) and those beyond the 160th (a current
+// game log has 161), so that the next record starts on the next line. Input
+// that ends before the record's last field ends that field and the ones after
+// it with code 62, as reading them would.
+void GameLogReader::DropRestOfLine(std::size_t record_fields_left) {
+  auto input_ended = [&] {
     std::uint8_t byte = 0;
-    if (PeekByte(&byte) != Peek::kByte || byte == kEndOfData) return;
-    if (ReadNextField(Mode::kDroppedField, nullptr) == FieldEnd::kLine) return;
+    const Peek peek = PeekByte(&byte);
+    if (peek == Peek::kFailed) return true;
+    if (peek == Peek::kByte && byte != kEndOfData) return false;
+    if (record_fields_left > 0) Fail(kCodeInputEnded);
+    return true;
+  };
+  for (;;) {
+    if (input_ended()) return;
+    const LineEndScan scan = ScanForLineEnd(block_.get() + index_, block_.get() + valid_);
+    index_ = static_cast<std::uint32_t>(scan.resume - block_.get());
+    if (scan.line_ended) return;
+    record_fields_left -= std::min(record_fields_left, scan.fields_passed);
+    if (input_ended()) return;
+    if (record_fields_left > 0) --record_fields_left;
+    if (EndsLine(ReadNextField(nullptr))) return;
   }
 }
 

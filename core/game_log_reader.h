@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,8 @@
 namespace velmarro {
 
 inline constexpr std::size_t kFieldsPerRecord = 160;
-inline constexpr std::size_t kReadBlockSize = 128;
+// The desktop program reads its game log in blocks of this size.
+inline constexpr std::uint32_t kReadBlockSize = 128;
 
 // The fields of one game-log line, at most 160; index 0 holds field 1.
 // Fields a short line does not have are empty.
@@ -28,7 +30,11 @@ using FieldSelection = std::bitset<kFieldsPerRecord>;
 // ErrorState and give neutral results: empty text, or the end of the input.
 class GameLogReader {
  public:
-  explicit GameLogReader(ErrorState& errors) : errors_(errors) {}
+  // Reads the file in blocks of `block_size` bytes (at least 1), each fetched
+  // at its absolute offset. The block size changes the system calls made,
+  // never the fields read.
+  explicit GameLogReader(ErrorState& errors, std::uint32_t block_size = kReadBlockSize)
+      : errors_(errors), block_size_(block_size > 0 ? block_size : 1) {}
   ~GameLogReader();
   GameLogReader(const GameLogReader&) = delete;
   GameLogReader& operator=(const GameLogReader&) = delete;
@@ -58,23 +64,28 @@ class GameLogReader {
   bool IsOpen() const { return file_ != platform::kNoFile; }
 
  private:
-  enum class Mode { kRecordField, kDroppedField };
-  // How a field ended: by its own delimiter, with its line, or by a failure.
-  enum class FieldEnd { kField, kLine, kFailed };
+  // How a field ended: by its own delimiter, with its line, by a failure, or
+  // by a failure once its line had ended (a CR whose next byte could not be
+  // fetched).
+  enum class FieldEnd { kField, kLine, kFailed, kFailedAtLineEnd };
   enum class Peek { kByte, kEnd, kFailed };
 
+  static bool EndsLine(FieldEnd end) {
+    return end == FieldEnd::kLine || end == FieldEnd::kFailedAtLineEnd;
+  }
+
   // Each reads into `text`, or only passes over the field when it is null.
-  FieldEnd ReadNextField(Mode mode, std::string* text);
+  FieldEnd ReadNextField(std::string* text);
   bool ReadFieldEndedByCommaInBlock(std::string* text);
-  FieldEnd ReadFieldByTheRules(Mode mode, std::string* text);
+  FieldEnd ReadFieldByTheRules(std::string* text);
   // Passes over fields from `field` on that are not kept, as far as they lie
   // in the current block; returns the first field it did not pass over.
   std::size_t PassOverFieldsInBlock(const FieldSelection& keep, std::size_t field);
-  FieldEnd ReadQuotedField(Mode mode, std::string* text);
-  FieldEnd ReadUnquotedField(Mode mode, std::string* text);
-  FieldEnd ScanDelimiter(Mode mode);
+  FieldEnd ReadQuotedField(std::string* text);
+  FieldEnd ReadUnquotedField(std::string* text);
+  FieldEnd ScanDelimiter();
   FieldEnd ConsumeLineFeedAfterCarriageReturn();
-  void DropRestOfLine();
+  void DropRestOfLine(std::size_t record_fields_left);
 
   // Makes unread bytes available, fetching the next block when the current
   // one is used up.
@@ -84,11 +95,15 @@ class GameLogReader {
   int Fail(int code) { return errors_.Record(RunFile::kGameLog, code); }
 
   ErrorState& errors_;
+  const std::uint32_t block_size_;
   platform::FileHandle file_ = platform::kNoFile;
-  std::array<std::uint8_t, kReadBlockSize> block_{};
+  std::unique_ptr<std::uint8_t[]> block_;
   std::uint32_t valid_ = 0;
   std::uint64_t block_offset_ = 0;
   std::uint32_t index_ = 0;
+  // Set when the fetch after a CR failed: an LF at the start of the next
+  // block still belongs to that line end.
+  bool line_feed_may_follow_ = false;
 };
 
 }  // namespace velmarro

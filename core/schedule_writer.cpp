@@ -1,6 +1,8 @@
 #include "core/schedule_writer.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <new>
 
 #include "core/number_rules.h"
@@ -12,32 +14,22 @@ namespace {
 
 constexpr int kNumberDigits = 15;
 
-
 }  // namespace
 
 ScheduleWriter::~ScheduleWriter() {
   if (IsOpen()) platform::Close(file_);
 }
 
-void ScheduleWriter::Open(std::string_view path) {
-  if (IsRefusedPath(path)) {
-    Fail(kCodeBadFileName);
-    return;
-  }
-  if (IsOpen()) {
-    Fail(kCodeAlreadyOpen);
-    return;
-  }
+int ScheduleWriter::Open(std::string_view path) {
+  if (IsRefusedPath(path)) return Fail(kCodeBadFileName);
+  if (IsOpen()) return Fail(kCodeAlreadyOpen);
   platform::FileHandle file = platform::kNoFile;
   try {
+    if (buffer_size_ > 0 && !buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size_);
     platform::FileStatus status = platform::OpenForWriting(std::string(path), &file);
-    if (!status.ok) {
-      Fail(CodeOfWindowsError(status.error));
-      return;
-    }
+    if (!status.ok) return Fail(CodeOfWindowsError(status.error));
   } catch (const std::bad_alloc&) {
-    Fail(kCodeOutOfMemory);
-    return;
+    return Fail(kCodeOutOfMemory);
   }
   const bool disk_file = platform::IsDiskFile(file);
   if (disk_file) {
@@ -46,12 +38,13 @@ void ScheduleWriter::Open(std::string_view path) {
     if (status.ok) status = platform::SetEndOfFile(file);
     if (!status.ok) {
       platform::Close(file);
-      Fail(CodeOfWindowsError(status.error));
-      return;
+      return Fail(CodeOfWindowsError(status.error));
     }
   }
   file_ = file;
   disk_file_ = disk_file;
+  buffered_ = 0;
+  return 0;
 }
 
 bool ScheduleWriter::WritePiece(std::string_view bytes) {
@@ -59,17 +52,38 @@ bool ScheduleWriter::WritePiece(std::string_view bytes) {
     Fail(kCodeNotOpen);
     return false;
   }
-  std::uint32_t count = 0;
-  const auto size = static_cast<std::uint32_t>(bytes.size());
-  platform::FileStatus status = platform::Write(file_, bytes.data(), size, &count);
-  if (!status.ok) {
-    Fail(CodeOfWindowsError(status.error));
-    return false;
-  }
-  if (count < size) {
-    Fail(disk_file_ ? kCodeDiskFull : kCodeShortWriteOther);
-    return false;
-  }
+  if (buffer_size_ == 0) return HandOver(bytes);
+  if (bytes.size() > buffer_size_ - buffered_) HandOverBuffer();
+  // A piece larger than the whole buffer goes out by itself.
+  if (bytes.size() > buffer_size_) return HandOver(bytes);
+  std::memcpy(buffer_.get() + buffered_, bytes.data(), bytes.size());
+  buffered_ += bytes.size();
+  return true;
+}
+
+bool ScheduleWriter::HandOverBuffer() {
+  const std::size_t size = buffered_;
+  buffered_ = 0;
+  return size == 0 || HandOver(std::string_view(buffer_.get(), size));
+}
+
+bool ScheduleWriter::HandOver(std::string_view bytes) {
+  // One write takes at most 4 GiB; a larger piece (a huge field) goes out in parts.
+  constexpr std::size_t kLargestWrite = std::size_t{1} << 30;
+  do {
+    const auto size = static_cast<std::uint32_t>(std::min(bytes.size(), kLargestWrite));
+    std::uint32_t count = 0;
+    platform::FileStatus status = platform::Write(file_, bytes.data(), size, &count);
+    if (!status.ok) {
+      Fail(CodeOfWindowsError(status.error));
+      return false;
+    }
+    if (count < size) {
+      Fail(disk_file_ ? kCodeDiskFull : kCodeShortWriteOther);
+      return false;
+    }
+    bytes.remove_prefix(size);
+  } while (!bytes.empty());
   return true;
 }
 
@@ -113,6 +127,7 @@ void ScheduleWriter::WriteRow(const ScheduleRow& row) {
 
 void ScheduleWriter::Close() {
   if (!IsOpen()) return;
+  HandOverBuffer();
   const platform::FileHandle file = file_;
   file_ = platform::kNoFile;
   // The file ends after what this run wrote.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,18 +22,24 @@ struct ScheduleRow {
   std::int16_t value7 = 0;
 };
 
-// The open schedule file. Every piece of a line goes to the file as soon as
-// it is formed; nothing is buffered. Failures are recorded in the run's
-// ErrorState and the row goes on with its next piece.
+// The open schedule file. Failures are recorded in the run's ErrorState and
+// the row goes on with its next piece.
 class ScheduleWriter {
  public:
-  explicit ScheduleWriter(ErrorState& errors) : errors_(errors) {}
+  // Without a buffer (the desktop program's way) every piece of a line goes
+  // to the file as soon as it is formed. With `buffer_size` bytes of buffer
+  // the pieces are gathered and handed over in chunks: when the buffer is
+  // full and at Close. A chunk that fails records its code as a piece would;
+  // what was handed over before it stands.
+  explicit ScheduleWriter(ErrorState& errors, std::size_t buffer_size = 0)
+      : errors_(errors), buffer_size_(buffer_size) {}
   ~ScheduleWriter();
   ScheduleWriter(const ScheduleWriter&) = delete;
   ScheduleWriter& operator=(const ScheduleWriter&) = delete;
 
   // Opens the schedule at `path`, creating it or emptying it in place.
-  void Open(std::string_view path);
+  // Returns 0, or the code of the failure (55 when already open).
+  int Open(std::string_view path);
 
   // Appends the row as one line: seven items, commas between, CR LF.
   void WriteRow(const ScheduleRow& row);
@@ -42,16 +50,22 @@ class ScheduleWriter {
   void WriteSeparator();
   void EndRow();
 
-  // Ends the file after what was written and releases it.
+  // Hands over what is buffered, ends the file after what was written and
+  // releases it.
   void Close();
 
   bool IsOpen() const { return file_ != platform::kNoFile; }
 
  private:
   bool WritePiece(std::string_view bytes);
-  void Fail(int code) { errors_.Record(RunFile::kSchedule, code); }
+  bool HandOver(std::string_view bytes);
+  bool HandOverBuffer();
+  int Fail(int code) { return errors_.Record(RunFile::kSchedule, code); }
 
   ErrorState& errors_;
+  const std::size_t buffer_size_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t buffered_ = 0;
   platform::FileHandle file_ = platform::kNoFile;
   bool disk_file_ = false;
 };

@@ -120,8 +120,8 @@ TEST_F(HostileFiles, FilesOfOneRepeatedByteEndWithoutARow) {
       {"odd quotes", std::string((1 << 20) + 1, '"'), 1},
       // Each CR ends an empty line; the count wraps past 32767 on the way.
       {"carriage returns", std::string(70000, '\r'), 70000},
-      // A line feed inside an unquoted field is dropped: one field of nothing.
-      {"line feeds", std::string(1 << 20, '\n'), 1},
+      // Each LF ends an empty line too.
+      {"line feeds", std::string(70000, '\n'), 70000},
       {"blanks", std::string(1 << 20, ' '), 1},
       {"NUL bytes", std::string(1 << 20, '\0'), 1},
       // The end-of-data mark at offset 0 hides everything after it.
