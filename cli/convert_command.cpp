@@ -1,5 +1,7 @@
 #include "cli/convert_command.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -17,6 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kProgram = "velmarro-convert";
+
+// Batches are read and written in large blocks: a few system calls per
+// season instead of one per 128 bytes read and one per piece written.
+constexpr std::uint32_t kReadBlockBytes = 128 * 1024;
+constexpr std::size_t kWriteBufferBytes = 64 * 1024;
 
 constexpr std::string_view kUsage =
     "Usage: velmarro-convert GAMELOG [SCHEDULE]\n"
@@ -131,13 +138,13 @@ void SayCannot(std::ostream& err, const char* verb, const std::string& path, int
 
 bool Convert(const Job& job, std::ostream& err) {
   ErrorState errors;
-  GameLogReader reader(errors);
+  GameLogReader reader(errors, kReadBlockBytes);
   // The schedule is not touched when the game log cannot be read.
   if (int code = reader.Open(job.game_log); code != 0) {
     SayCannot(err, "read", job.game_log, code);
     return false;
   }
-  ScheduleWriter writer(errors);
+  ScheduleWriter writer(errors, kWriteBufferBytes);
   writer.Open(job.schedule);
   if (!writer.IsOpen()) {
     SayCannot(err, "write", job.schedule,

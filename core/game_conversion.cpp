@@ -39,6 +39,8 @@ bool IsTiedGame(const GameLogRecord& record) {
   return Field(record, kVisitingScoreField) == Field(record, kHomeScoreField);
 }
 
+// At most 10 bytes: the text fits in the string itself and needs no memory
+// of its own.
 std::string ScheduleDateText(std::string_view date_field) {
   // A date that kept its opening quote is shifted by one position.
   const std::size_t start = !date_field.empty() && date_field.front() == '"' ? 2 : 1;
@@ -66,8 +68,10 @@ ConversionCounts ConvertGames(GameLogReader& reader, ScheduleWriter& writer) {
     row.game_counter = counter;
     row.date = ScheduleDateText(Field(record, kDateField));
     row.game_number = NumericValueOfText(Field(record, kGameNumberField));
-    row.visiting_team = Field(record, kVisitingTeamField);
-    row.home_team = Field(record, kHomeTeamField);
+    // Swapped, not copied: a huge field is never held twice, and each side
+    // keeps storage for the next game.
+    row.visiting_team.swap(record[kVisitingTeamField - 1]);
+    row.home_team.swap(record[kHomeTeamField - 1]);
     writer.WriteRow(row);
     ++counts.rows;
   }

@@ -94,7 +94,11 @@ void ScheduleWriter::WriteWholeNumber(std::int16_t value) {
 }
 
 void ScheduleWriter::WriteNumber(long double value) {
-  WritePiece(NumberText(value, kNumberDigits));
+  try {
+    WritePiece(NumberText(value, kNumberDigits));
+  } catch (const std::bad_alloc&) {
+    Fail(kCodeOutOfMemory);
+  }
 }
 
 void ScheduleWriter::WriteText(std::string_view text) {

@@ -1,5 +1,6 @@
 #include "ui/conversion_run.h"
 
+#include <new>
 #include <optional>
 #include <string>
 
@@ -22,9 +23,26 @@ std::string ChooseUntilGiven(RunDialogs& dialogs, std::string (RunDialogs::*choo
   }
 }
 
+// Formed when the program starts, so that it is there when memory is not.
+const std::string kOutOfMemoryNotice = std::string("Could not finish: ") +
+                                       DescribeErrorCode(kCodeOutOfMemory) + " (error " +
+                                       std::to_string(kCodeOutOfMemory) + ")";
+
 std::string FailureNotice(const std::string& path, const char* verb, int code) {
   return std::string("Could not ") + verb + " " + path + ": " + DescribeErrorCode(code) +
          " (error " + std::to_string(code) + ")";
+}
+
+// What failed first, or "Finished with <game log>".
+std::string LastNotice(const ErrorState& errors, const std::string& input,
+                       const std::string& output) {
+  if (std::optional<int> code = errors.FailureOf(RunFile::kGameLog)) {
+    return FailureNotice(input, "read", *code);
+  }
+  if (std::optional<int> code = errors.FailureOf(RunFile::kSchedule)) {
+    return FailureNotice(output, "write", *code);
+  }
+  return "Finished with " + input;
 }
 
 }  // namespace
@@ -48,13 +66,13 @@ void ConversionRun(RunDialogs& dialogs) {
   reader.Close();
   writer.Close();
 
-  if (std::optional<int> code = errors.FailureOf(RunFile::kGameLog)) {
-    dialogs.ShowNotice(FailureNotice(input, "read", *code));
-  } else if (std::optional<int> code = errors.FailureOf(RunFile::kSchedule)) {
-    dialogs.ShowNotice(FailureNotice(output, "write", *code));
-  } else {
-    dialogs.ShowNotice("Finished with " + input);
+  std::string notice;
+  try {
+    notice = LastNotice(errors, input, output);
+  } catch (const std::bad_alloc&) {
+    errors.Record(RunFile::kSchedule, kCodeOutOfMemory);
   }
+  dialogs.ShowNotice(notice.empty() ? kOutOfMemoryNotice : notice);
 }
 
 }  // namespace velmarro

@@ -154,6 +154,9 @@ TEST(GameLogReader, OpenFailures) {
     EXPECT_EQ(errors.FailureOf(RunFile::kGameLog), c.code) << c.path;
     EXPECT_FALSE(reader.IsOpen());
     EXPECT_TRUE(reader.AtEnd());
+    EXPECT_EQ(errors.LastCode(), kCodeFileNotFound) << c.path;
+    EXPECT_EQ(reader.ReadField(), "");
+    EXPECT_EQ(errors.LastCode(), kCodeNotOpen) << c.path;
   }
 }
 

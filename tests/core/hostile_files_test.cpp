@@ -57,7 +57,16 @@ std::string Row(int counter, int index) {
          "\",\"HOM\",2,0\r\n";
 }
 
-class HostileFiles : public ::testing::Test {
+// The two ways through the same reader and writer: the desktop program's
+// 128-byte blocks and piece-by-piece writes, and velmarro-convert's large
+// blocks and buffered writes. Both must meet hostile files the same way.
+struct IoWay {
+  const char* name;
+  std::uint32_t block_size;
+  std::size_t buffer_size;
+};
+
+class HostileFiles : public ::testing::TestWithParam<IoWay> {
  protected:
   std::string GameLogPath() const { return dir_.Path("GL.TXT"); }
   std::string SchedulePath() const { return dir_.Path("schedule.csv"); }
@@ -73,8 +82,8 @@ class HostileFiles : public ::testing::Test {
 
   Conversion ConvertGameLogFile(const std::string& schedule) {
     ErrorState errors;
-    GameLogReader reader(errors);
-    ScheduleWriter writer(errors);
+    GameLogReader reader(errors, GetParam().block_size);
+    ScheduleWriter writer(errors, GetParam().buffer_size);
     EXPECT_EQ(reader.Open(GameLogPath()), 0);
     writer.Open(schedule);
     Conversion result;
@@ -90,7 +99,7 @@ class HostileFiles : public ::testing::Test {
   TempDir dir_;
 };
 
-TEST_F(HostileFiles, TenMegabyteFieldsAreReadWhole) {
+TEST_P(HostileFiles, TenMegabyteFieldsAreReadWhole) {
   const std::string huge(10 << 20, 'A');
   std::vector<std::string> fields = RetrosheetFields(Game{"20190401", "0", huge, "HOM", "3", "5"});
   fields[3] = "\"" + huge + "\"";
@@ -106,7 +115,7 @@ TEST_F(HostileFiles, TenMegabyteFieldsAreReadWhole) {
               "1,\"04/01/2019\",0,\"" + huge + "\",\"HOM\",2,0\r\n" + Row(2, 2));
 }
 
-TEST_F(HostileFiles, FilesOfOneRepeatedByteEndWithoutARow) {
+TEST_P(HostileFiles, FilesOfOneRepeatedByteEndWithoutARow) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -154,7 +163,7 @@ void InAnotherProcess(Change change) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-TEST_F(HostileFiles, GameLogCutShortWhileReadEndsInsideTheCutLine) {
+TEST_P(HostileFiles, GameLogCutShortWhileReadEndsInsideTheCutLine) {
   const std::string game_log = Season(1, 400);
   WriteFile(GameLogPath(), game_log);
   const std::size_t line = GameLine(1).size();
@@ -162,8 +171,8 @@ TEST_F(HostileFiles, GameLogCutShortWhileReadEndsInsideTheCutLine) {
   const std::size_t cut = 199 * line + line / 2;
 
   ErrorState errors;
-  GameLogReader reader(errors);
-  ScheduleWriter writer(errors);
+  GameLogReader reader(errors, GetParam().block_size);
+  ScheduleWriter writer(errors, GetParam().buffer_size);
   ASSERT_EQ(reader.Open(GameLogPath()), 0);
   writer.Open(SchedulePath());
   for (int game = 1; game <= 100; ++game) reader.ReadRecord();
@@ -182,14 +191,14 @@ TEST_F(HostileFiles, GameLogCutShortWhileReadEndsInsideTheCutLine) {
   EXPECT_TRUE(ReadFile(GameLogPath()) == game_log.substr(0, cut)) << "the game log changed";
 }
 
-TEST_F(HostileFiles, GameLogGrowingWhileReadIsReadToItsNewEnd) {
+TEST_P(HostileFiles, GameLogGrowingWhileReadIsReadToItsNewEnd) {
   const std::string game_log = Season(1, 300);
   const std::string added = Season(301, 50);
   WriteFile(GameLogPath(), game_log);
 
   ErrorState errors;
-  GameLogReader reader(errors);
-  ScheduleWriter writer(errors);
+  GameLogReader reader(errors, GetParam().block_size);
+  ScheduleWriter writer(errors, GetParam().buffer_size);
   ASSERT_EQ(reader.Open(GameLogPath()), 0);
   writer.Open(SchedulePath());
   for (int game = 1; game <= 100; ++game) reader.ReadRecord();
@@ -210,7 +219,7 @@ TEST_F(HostileFiles, GameLogGrowingWhileReadIsReadToItsNewEnd) {
   EXPECT_TRUE(ReadFile(GameLogPath()) == game_log + added) << "the game log changed";
 }
 
-TEST_F(HostileFiles, ScheduleOnAFullDeviceRecordsADiskFull) {
+TEST_P(HostileFiles, ScheduleOnAFullDeviceRecordsADiskFull) {
   const Conversion result = Convert(Season(1, 20), "/dev/full");
 
   EXPECT_EQ(result.counts.games, 20u);
@@ -223,7 +232,7 @@ TEST_F(HostileFiles, ScheduleOnAFullDeviceRecordsADiskFull) {
 // With the file-size limit the disk "fills" at a byte of the schedule: every
 // piece before it stands whole, the piece it falls in stands up to the
 // limit, nothing after it is written, and the full disk is recorded.
-TEST_F(HostileFiles, ScheduleFillingTheDiskMidRowIsCutAtTheLimit) {
+TEST_P(HostileFiles, ScheduleFillingTheDiskMidRowIsCutAtTheLimit) {
   const std::string game_log = Season(1, 5);
   const Conversion full = Convert(game_log, SchedulePath());
   ASSERT_FALSE(full.schedule_failure);
@@ -259,6 +268,11 @@ TEST_F(HostileFiles, ScheduleFillingTheDiskMidRowIsCutAtTheLimit) {
   }
 }
 #endif  // _WIN32
+
+INSTANTIATE_TEST_SUITE_P(IoWays, HostileFiles,
+                         ::testing::Values(IoWay{"Desktop", kReadBlockSize, 0},
+                                           IoWay{"Batch", 128 * 1024, 64 * 1024}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmarro

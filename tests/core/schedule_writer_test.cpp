@@ -2,6 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+#endif
+
 #include <filesystem>
 #include <string>
 
@@ -27,22 +38,32 @@ ScheduleRow Row(std::int16_t counter, std::string date, long double number, std:
   return row;
 }
 
-TEST(ScheduleWriter, WritesTheLinesByteForByte) {
+// No buffer (each piece at once), buffers smaller than a piece, and one
+// larger than the whole schedule write the same bytes.
+class ScheduleWriterBuffers : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ScheduleWriterBuffers, WriteTheLinesByteForByte) {
   TempDir dir;
   const std::string path = dir.Path("2023.csv");
+  const std::string long_team(300, 'T');
   ErrorState errors;
-  ScheduleWriter writer(errors);
-  writer.Open(path);
+  ScheduleWriter writer(errors, GetParam());
+  ASSERT_EQ(writer.Open(path), 0);
   writer.WriteRow(Row(1, "04/01/2023", 0, "NYA", "SFN"));
   writer.WriteRow(Row(-32768, "07/04/2005", 1.5L, "A\"B", ""));
   writer.WriteRow(Row(0, "", -2, "a,b", "c\r\nd"));
+  writer.WriteRow(Row(2, "04/02/2023", 1, long_team, "H"));
   writer.Close();
   EXPECT_EQ(ReadFile(path),
             "1,\"04/01/2023\",0,\"NYA\",\"SFN\",2,0\r\n"
             "-32768,\"07/04/2005\",1.5,\"A\"B\",\"\",2,0\r\n"
-            "0,\"\",-2,\"a,b\",\"c\r\nd\",2,0\r\n");
+            "0,\"\",-2,\"a,b\",\"c\r\nd\",2,0\r\n"
+            "2,\"04/02/2023\",1,\"" + long_team + "\",\"H\",2,0\r\n");
   EXPECT_EQ(errors.LastCode(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScheduleWriterBuffers,
+                         ::testing::Values(0u, 1u, 7u, 64u * 1024u));
 
 TEST(ScheduleWriter, ExampleLinesHaveTheirByteCounts) {
   TempDir dir;
@@ -156,6 +177,58 @@ TEST(ScheduleWriter, HeldScheduleIsLeftAsItWas) {
 }
 
 #if !defined(_WIN32)
+// A pipe whose reader goes away while a long piece is on its way has taken
+// only part of it: a short write to something that is not a disk file.
+TEST_P(ScheduleWriterBuffers, PipeThatTakesPartOfAPieceRecordsAShortWrite) {
+  TempDir dir;
+  const std::string path = dir.Path("pipe");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
+  std::thread reader([&path] {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    // Waits until the pipe is full, so the writer is in the middle of the
+    // piece, then goes away without reading.
+    const int capacity = ::fcntl(fd, F_GETPIPE_SZ);
+    int queued = 0;
+    for (int tries = 0; tries < 10000 && queued < capacity; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ::ioctl(fd, FIONREAD, &queued);
+    }
+    ::close(fd);
+  });
+  ErrorState errors;
+  ScheduleWriter writer(errors, GetParam());
+  ASSERT_EQ(writer.Open(path), 0);
+  writer.WriteRow(Row(1, "d", 1, std::string(1 << 20, 'v'), "h"));
+  writer.Close();
+  reader.join();
+  std::signal(SIGPIPE, old_handler);
+  EXPECT_EQ(errors.FailureOf(RunFile::kSchedule), kCodeShortWriteOther);
+}
+
+// Closing the descriptor behind the writer's back makes its own close fail.
+TEST_P(ScheduleWriterBuffers, CloseThatFailsIsRecorded) {
+  TempDir dir;
+  const std::string path = dir.Path("s.csv");
+  ErrorState errors;
+  ScheduleWriter writer(errors, GetParam());
+  ASSERT_EQ(writer.Open(path), 0);
+  writer.WriteRow(Row(1, "d", 1, "v", "h"));
+  bool closed_behind = false;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == path) {
+      closed_behind = ::close(std::stoi(entry.path().filename().string())) == 0;
+      break;
+    }
+  }
+  ASSERT_TRUE(closed_behind);
+  writer.Close();
+  EXPECT_FALSE(writer.IsOpen());
+  EXPECT_TRUE(errors.FailureOf(RunFile::kSchedule).has_value());
+}
+
 TEST(ScheduleWriter, DeviceThatRefusesWritesReportsEachPiece) {
   ErrorState errors;
   ScheduleWriter writer(errors);

@@ -198,6 +198,19 @@ TEST(ConversionRunTest, AGameLogThatCannotBeOpenedLeavesAnEmptyScheduleAndTheRun
   }
 }
 
+TEST(ConversionRunTest, AGameLogThatAppearsWhileTheScheduleIsChosenIsConvertedAndTheRunFinishes) {
+  TempDir dir;
+  const std::string log = dir.Path("GL2019.TXT");
+  const std::string schedule = dir.Path("2019.csv");
+  ScriptedDialogs dialogs({log}, {schedule});
+  // The first open finds nothing; the second, after the schedule is chosen, succeeds.
+  dialogs.while_saving = [&] { WriteFile(log, GameLog()); };
+
+  EXPECT_EQ(RunScripted(dialogs),
+            (std::vector<std::string>{"Open File", "Save File", "Finished with " + log}));
+  EXPECT_EQ(ReadFile(schedule), kSchedule);
+}
+
 TEST(ConversionRunTest, AScheduleInAMissingFolderIsReportedAndNothingIsCreated) {
   TempDir dir;
   const std::string log = dir.Path("GL2019.TXT");

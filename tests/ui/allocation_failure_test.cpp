@@ -1,0 +1,128 @@
+// Running out of memory at any point of a conversion run: every allocation
+// the run makes is failed in turn, one per run. Whatever fails, the run must
+// come back normally (nothing unwinds into the toolkit) and its last notice
+// must tell the truth: "Finished with" only over a complete schedule,
+// otherwise what could not be done, with code 7.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/error_state.h"
+#include "tests/core/test_files.h"
+#include "ui/conversion_run.h"
+#include "ui/run_dialogs.h"
+
+namespace {
+
+// How many allocations succeed before one fails; negative: none fails.
+long allocations_before_failure = -1;
+bool failure_injected = false;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (allocations_before_failure == 0) {
+    allocations_before_failure = -1;
+    failure_injected = true;
+    throw std::bad_alloc();
+  }
+  if (allocations_before_failure > 0) --allocations_before_failure;
+  if (void* memory = std::malloc(size > 0 ? size : 1)) return memory;
+  throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace velmarro {
+namespace {
+
+using testing::Game;
+using testing::JoinLine;
+using testing::ReadFile;
+using testing::RetrosheetFields;
+using testing::TempDir;
+using testing::WriteFile;
+
+// The test's own bookkeeping is left out of the count.
+class InjectionPaused {
+ public:
+  InjectionPaused() : saved_(allocations_before_failure) { allocations_before_failure = -1; }
+  ~InjectionPaused() { allocations_before_failure = saved_; }
+
+ private:
+  long saved_;
+};
+
+class AnsweringDialogs : public RunDialogs {
+ public:
+  AnsweringDialogs(std::string input, std::string output)
+      : input_(std::move(input)), output_(std::move(output)) {}
+
+  std::string ChooseInputFile() override {
+    InjectionPaused paused;
+    return input_;
+  }
+  std::string ChooseOutputFile() override {
+    InjectionPaused paused;
+    return output_;
+  }
+  void ShowNotice(const std::string& text) override {
+    InjectionPaused paused;
+    notices.push_back(text);
+  }
+
+  std::vector<std::string> notices;
+
+ private:
+  std::string input_;
+  std::string output_;
+};
+
+TEST(ConversionRunOutOfMemory, EveryFailedAllocationEndsInATruthfulNotice) {
+  TempDir dir;
+  const std::string log = dir.Path("GL2019.TXT");
+  const std::string schedule = dir.Path("2019.csv");
+  // A team name and a number text too long for a string's own storage, so
+  // that they need memory.
+  const std::string long_team(40, 'T');
+  const std::string long_number = "-1.23456789012345E+40";
+  std::string game_log;
+  for (const Game& game : {Game{"20190328", "0", long_team, "BAL", "4", "2"},
+                           Game{"20190329", long_number, "SEA", long_team, "1", "9"}}) {
+    game_log += JoinLine(RetrosheetFields(game));
+  }
+  WriteFile(log, game_log);
+  const std::string complete =
+      "1,\"03/28/2019\",0,\"" + long_team + "\",\"BAL\",2,0\r\n"
+      "2,\"03/29/2019\"," + long_number + ",\"SEA\",\"" + long_team + "\",2,0\r\n";
+  const std::string out_of_memory = "(error 7)";
+
+  int failures_seen = 0;
+  for (long allowed = 0;; ++allowed) {
+    SCOPED_TRACE("allocation " + std::to_string(allowed) + " fails");
+    AnsweringDialogs dialogs(log, schedule);
+    failure_injected = false;
+    allocations_before_failure = allowed;
+    ASSERT_NO_THROW(ConversionRun(dialogs));
+    allocations_before_failure = -1;
+    if (!failure_injected) break;
+    ++failures_seen;
+
+    ASSERT_FALSE(dialogs.notices.empty());
+    const std::string& last = dialogs.notices.back();
+    if (last == "Finished with " + log) {
+      EXPECT_EQ(ReadFile(schedule), complete);
+    } else {
+      EXPECT_NE(last.find(out_of_memory), std::string::npos) << last;
+    }
+  }
+  EXPECT_GT(failures_seen, 0);
+}
+
+}  // namespace
+}  // namespace velmarro
