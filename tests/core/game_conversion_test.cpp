@@ -169,3 +169,33 @@ TEST(ConvertGames, ClosedFilesReadNothingAndWriteNothing) {
 
 }  // namespace
 }  // namespace velmarro
+
+namespace velmarro {
+namespace {
+
+// The 2020 season as one user had it: the last two fields cut off, so each
+// line has 159 fields, ends in a bare LF and has a bare number last. Every
+// line is its own game: no game is lost or merged with the next.
+TEST(ConvertGames, SeasonOf159FieldLinesWithBareLineFeedsStaysInStep) {
+  std::string log;
+  std::string expected;
+  for (int game = 1; game <= 300; ++game) {
+    std::vector<std::string> fields = RetrosheetFields(
+        {"20200723", std::to_string(game % 3), "V" + std::to_string(game), "HOM", "2",
+         game % 10 == 0 ? "2" : "1"});
+    fields.resize(159);
+    fields.back() = "2";
+    log += JoinLine(fields, "\n");
+    if (game % 10 != 0) {
+      expected += std::to_string(game) + ",\"07/23/2020\"," + std::to_string(game % 3) + ",\"V" +
+                  std::to_string(game) + "\",\"HOM\",2,0\r\n";
+    }
+  }
+  Converted out = Convert(log);
+  EXPECT_EQ(out.counts.games, 300u);
+  EXPECT_EQ(out.counts.rows, 270u);
+  EXPECT_EQ(out.schedule, expected);
+}
+
+}  // namespace
+}  // namespace velmarro

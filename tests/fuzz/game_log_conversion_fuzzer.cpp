@@ -2,7 +2,11 @@
 // schedule is exactly one line per game that is not a tie, in the line
 // format: the counter, the date text, a number item of at most 15 digits
 // whose value is the game-number field's, the two team texts as read, 2 and 0,
-// commas between and CR LF at the end. The game log must be left unchanged.
+// commas between and CR LF at the end; that a game log without quotes or
+// end-of-data marks gives one game per line, whatever ends its lines; and
+// that the desktop program's way (small blocks, each piece written at once)
+// and velmarro-convert's (large blocks, buffered writes) write the same
+// bytes. The game log must be left unchanged.
 
 #include <unistd.h>
 
@@ -86,6 +90,38 @@ void CheckSchedule(const std::string& game_log, std::string_view schedule,
   if (games != counts.games || rows != counts.rows) Broken("counts differ", games);
 }
 
+// The lines of a text: each CR, CR LF or LF ends one, and bytes after the
+// last line end make one more.
+std::uint64_t LinesOf(std::string_view bytes) {
+  std::uint64_t lines = 0;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') ++at;
+    if (bytes[at] == '\r' || bytes[at] == '\n') ++lines;
+  }
+  const char last = bytes.empty() ? '\n' : bytes.back();
+  return lines + (last == '\r' || last == '\n' ? 0 : 1);
+}
+
+struct IoWay {
+  std::uint32_t block_size;
+  std::size_t buffer_size;
+};
+
+ConversionCounts ConvertFile(const std::string& game_log, const std::string& schedule, IoWay way) {
+  ErrorState errors;
+  GameLogReader reader(errors, way.block_size);
+  ScheduleWriter writer(errors, way.buffer_size);
+  if (reader.Open(game_log) != 0) std::abort();
+  if (writer.Open(schedule) != 0) std::abort();
+  const ConversionCounts counts = ConvertGames(reader, writer);
+  writer.Close();
+  reader.Close();
+  if (errors.FailureOf(RunFile::kSchedule) || errors.FailureOf(RunFile::kGameLog)) {
+    Broken("a failure recorded", counts.games);
+  }
+  return counts;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -99,20 +135,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!out.flush()) std::abort();
   }
 
-  ErrorState errors;
-  GameLogReader reader(errors);
-  ScheduleWriter writer(errors);
-  if (reader.Open(game_log) != 0) std::abort();
-  writer.Open(schedule);
-  if (!writer.IsOpen()) std::abort();
-  const ConversionCounts counts = ConvertGames(reader, writer);
-  writer.Close();
-  reader.Close();
-  if (errors.FailureOf(RunFile::kSchedule) || errors.FailureOf(RunFile::kGameLog)) {
-    Broken("a failure recorded", counts.games);
+  const ConversionCounts counts = ConvertFile(game_log, schedule, {3, 0});
+  const std::string written = ReadAll(schedule);
+  const ConversionCounts batch_counts = ConvertFile(game_log, schedule, {65536, 64 * 1024});
+  if (ReadAll(schedule) != written || batch_counts.games != counts.games) {
+    Broken("small and large blocks give different schedules", counts.games);
+  }
+  if (bytes.find_first_of(std::string_view("\"\x1A", 2)) == std::string::npos &&
+      counts.games != LinesOf(bytes)) {
+    Broken("games out of step with lines", counts.games);
   }
 
-  CheckSchedule(game_log, ReadAll(schedule), counts);
+  CheckSchedule(game_log, written, counts);
   if (ReadAll(game_log) != bytes) Broken("game log changed", counts.games);
   return 0;
 }

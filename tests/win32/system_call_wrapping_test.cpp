@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/error_state.h"
 #include "core/game_log_reader.h"
@@ -256,6 +257,42 @@ TEST(SystemCallWrappingInTheReader, AFirstBlockReadLeavingAnErrorFailsTheOpenAnd
   EXPECT_FALSE(reader.IsOpen());
   // Closed again: nothing holds the file any more.
   EXPECT_EQ(reader.Open(path), 0);
+}
+
+// Reads that fail once, at the read given by its number, and work otherwise.
+int reads_before_failure = -1;
+
+BOOL WINAPI ReadFileFailingOnce(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read,
+                                LPOVERLAPPED overlapped) {
+  if (reads_before_failure-- == 0) {
+    *read = 0;
+    SetLastError(ERROR_NOT_READY);
+    return FALSE;
+  }
+  return kRealReadFile(file, buffer, size, read, overlapped);
+}
+
+TEST(SystemCallWrappingInTheReader, AFetchFailingRightAfterACarriageReturnStillEndsTheLine) {
+  TempDir dir;
+  const std::string path = dir.Path("GL2023.TXT");
+  // The first 4-byte block ends with the CR, so the next read looks for its LF.
+  WriteFile(path, "a,b\r\nc,d\r\n");
+  ErrorState errors;
+  GameLogReader reader(errors, 4);
+  ASSERT_EQ(reader.Open(path), 0);
+  reads_before_failure = 0;
+  std::vector<GameLogRecord> records;
+  {
+    ImportPatch patch("ReadFile", reinterpret_cast<void*>(ReadFileFailingOnce));
+    while (!reader.AtEnd()) records.push_back(reader.ReadRecord());
+  }
+  ASSERT_EQ(records.size(), 2u);
+  // The field whose line end was being read is lost; the next line is whole.
+  EXPECT_EQ(records[0][0], "a");
+  EXPECT_EQ(records[0][1], "");
+  EXPECT_EQ(records[1][0], "c");
+  EXPECT_EQ(records[1][1], "d");
+  EXPECT_EQ(errors.FailureOf(RunFile::kGameLog), 71);
 }
 
 }  // namespace
