@@ -132,8 +132,7 @@ std::optional<std::string> RefusalOf(const Plan& plan, std::size_t index) {
 void Say(std::ostream& err, const std::string& message) { err << message + '\n'; }
 
 void SayCannot(std::ostream& err, const char* verb, const std::string& path, int code) {
-  Say(err, std::string(kProgram) + ": cannot " + verb + " " + path + ": " +
-               DescribeErrorCode(code) + " (error " + std::to_string(code) + ")");
+  Say(err, std::string(kProgram) + ": cannot " + FailureDetail(verb, path, code));
 }
 
 bool Convert(const Job& job, std::ostream& err) {

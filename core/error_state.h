@@ -2,22 +2,12 @@
 
 #include <optional>
 
+#include "core/error_codes.h"
+
 namespace velmarro {
 
 // The file a recorded error belongs to.
 enum class RunFile { kGameLog, kSchedule };
-
-// Error codes of the conversion.
-inline constexpr int kCodeOutOfMemory = 7;
-inline constexpr int kCodeNoCodeGiven = 51;  // stands for a failure that came with code 0
-inline constexpr int kCodeNotOpen = 52;  // reading or writing a file that is not open
-inline constexpr int kCodeFileNotFound = 53;
-inline constexpr int kCodeAlreadyOpen = 55;
-inline constexpr int kCodeShortWriteOther = 57;
-inline constexpr int kCodeDiskFull = 61;
-inline constexpr int kCodeInputEnded = 62;
-inline constexpr int kCodeBadFileName = 64;
-inline constexpr int kFirstFatalCode = 241;
 
 // The error state of one conversion run. The run owns it and hands it to
 // its reader and writer; every failing operation records its code here, gets
@@ -48,8 +38,5 @@ class ErrorState {
   std::optional<int> game_log_failure_;
   std::optional<int> schedule_failure_;
 };
-
-// Plain words for an error code, such as "the file does not exist".
-const char* DescribeErrorCode(int code);
 
 }  // namespace velmarro

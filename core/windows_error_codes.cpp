@@ -2,17 +2,55 @@
 
 #include <array>
 
+#include "core/error_codes.h"
+
 namespace velmarro {
 namespace {
 
-// Windows errors 0 to 39, in order. ERROR_FILE_NOT_FOUND (2) is 53,
-// ERROR_PATH_NOT_FOUND (3) 76, ERROR_ACCESS_DENIED (5) and
-// ERROR_SHARING_VIOLATION (32) 70, ERROR_NOT_ENOUGH_MEMORY (8) 7,
-// ERROR_NOT_READY (21) 71, ERROR_HANDLE_DISK_FULL (39) 61; the damaged
-// arena, block and environment (7, 9, 10) give fatal codes.
+// The codes of the Windows errors 0 to 39, in order. The damaged arena,
+// block and environment (7, 9, 10) give a fatal code.
 constexpr std::array<int, 40> kCodesOfFirstErrors = {
-    0,  75, 53, 76, 67, 70, 51, 241, 7,  241, 241, 51, 51, 51, 7,  68, 75, 74, 53, 70,
-    68, 71, 51, 72, 51, 72, 72, 72,  72, 72,  72,  72, 70, 70, 72, 72, 70, 75, 62, 61};
+    0,                    //  0 ERROR_SUCCESS (recorded as 51)
+    kCodeBadPath,         //  1 ERROR_INVALID_FUNCTION
+    kCodeFileNotFound,    //  2 ERROR_FILE_NOT_FOUND
+    kCodeFolderNotFound,  //  3 ERROR_PATH_NOT_FOUND
+    kCodeTooManyFiles,    //  4 ERROR_TOO_MANY_OPEN_FILES
+    kCodeAccessDenied,    //  5 ERROR_ACCESS_DENIED
+    kCodeNoCodeGiven,     //  6 ERROR_INVALID_HANDLE
+    kFirstFatalCode,      //  7 ERROR_ARENA_TRASHED
+    kCodeOutOfMemory,     //  8 ERROR_NOT_ENOUGH_MEMORY
+    kFirstFatalCode,      //  9 ERROR_INVALID_BLOCK
+    kFirstFatalCode,      // 10 ERROR_BAD_ENVIRONMENT
+    kCodeNoCodeGiven,     // 11 ERROR_BAD_FORMAT
+    kCodeNoCodeGiven,     // 12 ERROR_INVALID_ACCESS
+    kCodeNoCodeGiven,     // 13 ERROR_INVALID_DATA
+    kCodeOutOfMemory,     // 14 ERROR_OUTOFMEMORY
+    kCodeNoSuchDrive,     // 15 ERROR_INVALID_DRIVE
+    kCodeBadPath,         // 16 ERROR_CURRENT_DIRECTORY
+    kCodeOtherDevice,     // 17 ERROR_NOT_SAME_DEVICE
+    kCodeFileNotFound,    // 18 ERROR_NO_MORE_FILES
+    kCodeAccessDenied,    // 19 ERROR_WRITE_PROTECT
+    kCodeNoSuchDrive,     // 20 ERROR_BAD_UNIT
+    kCodeDriveNotReady,   // 21 ERROR_NOT_READY
+    kCodeNoCodeGiven,     // 22 ERROR_BAD_COMMAND
+    kCodeDiskError,       // 23 ERROR_CRC
+    kCodeNoCodeGiven,     // 24 ERROR_BAD_LENGTH
+    kCodeDiskError,       // 25 ERROR_SEEK
+    kCodeDiskError,       // 26 ERROR_NOT_DOS_DISK
+    kCodeDiskError,       // 27 ERROR_SECTOR_NOT_FOUND
+    kCodeDiskError,       // 28 ERROR_OUT_OF_PAPER
+    kCodeDiskError,       // 29 ERROR_WRITE_FAULT
+    kCodeDiskError,       // 30 ERROR_READ_FAULT
+    kCodeDiskError,       // 31 ERROR_GEN_FAILURE
+    kCodeAccessDenied,    // 32 ERROR_SHARING_VIOLATION
+    kCodeAccessDenied,    // 33 ERROR_LOCK_VIOLATION
+    kCodeDiskError,       // 34 ERROR_WRONG_DISK
+    kCodeDiskError,       // 35
+    kCodeAccessDenied,    // 36 ERROR_SHARING_BUFFER_EXCEEDED
+    kCodeBadPath,         // 37
+    kCodeInputEnded,      // 38 ERROR_HANDLE_EOF
+    kCodeDiskFull,        // 39 ERROR_HANDLE_DISK_FULL
+};
 
 constexpr std::uint32_t kErrorInvalidParameter = 87;
 constexpr std::uint32_t kErrorDiskFull = 112;
@@ -21,9 +59,9 @@ constexpr std::uint32_t kErrorDiskFull = 112;
 
 int CodeOfWindowsError(std::uint32_t windows_error) {
   if (windows_error < kCodesOfFirstErrors.size()) return kCodesOfFirstErrors[windows_error];
-  if (windows_error == kErrorInvalidParameter) return 5;
-  if (windows_error == kErrorDiskFull) return 61;
-  return 75;
+  if (windows_error == kErrorInvalidParameter) return kCodeInvalidRequest;
+  if (windows_error == kErrorDiskFull) return kCodeDiskFull;
+  return kCodeBadPath;
 }
 
 }  // namespace velmarro

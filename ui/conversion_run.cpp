@@ -24,13 +24,10 @@ std::string ChooseUntilGiven(RunDialogs& dialogs, std::string (RunDialogs::*choo
 }
 
 // Formed when the program starts, so that it is there when memory is not.
-const std::string kOutOfMemoryNotice = std::string("Could not finish: ") +
-                                       DescribeErrorCode(kCodeOutOfMemory) + " (error " +
-                                       std::to_string(kCodeOutOfMemory) + ")";
+const std::string kOutOfMemoryNotice = "Could not finish: out of memory (error 7)";
 
 std::string FailureNotice(const std::string& path, const char* verb, int code) {
-  return std::string("Could not ") + verb + " " + path + ": " + DescribeErrorCode(code) +
-         " (error " + std::to_string(code) + ")";
+  return "Could not " + FailureDetail(verb, path, code);
 }
 
 // What failed first, or "Finished with <game log>".

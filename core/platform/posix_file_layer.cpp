@@ -38,18 +38,18 @@ bool ParentFolderExists(const std::string& path) {
   return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// errno, as the Windows error it stands for. Through the error-code mapping:
-//   ENOENT, file missing in an existing folder  -> 2   -> 53
-//   ENOENT with a missing folder, ENOTDIR       -> 3   -> 76
-//   EACCES, EPERM, EISDIR                       -> 5   -> 70
-//   EROFS                                       -> 19  -> 70
-//   EWOULDBLOCK (the file is locked)            -> 32  -> 70
-//   ENOMEM                                      -> 8   -> 7
-//   ENOSPC, EDQUOT, EFBIG                       -> 112 -> 61
-//   ENXIO, ENODEV                               -> 21  -> 71
-//   EINVAL                                      -> 87  -> 5
-//   ENAMETOOLONG                                -> 206 -> 75
-//   anything else                               -> 1117 -> 75
+// errno, as the Windows error it stands for, and the code that gives:
+//   ENOENT, file missing in an existing folder  file not found      kCodeFileNotFound
+//   ENOENT with a missing folder, ENOTDIR       path not found      kCodeFolderNotFound
+//   EACCES, EPERM, EISDIR                       access denied       kCodeAccessDenied
+//   EROFS                                       write protect       kCodeAccessDenied
+//   EWOULDBLOCK (the file is locked)            sharing violation   kCodeAccessDenied
+//   ENOMEM                                      not enough memory   kCodeOutOfMemory
+//   ENOSPC, EDQUOT, EFBIG                       disk full           kCodeDiskFull
+//   ENXIO, ENODEV                               not ready           kCodeDriveNotReady
+//   EINVAL                                      invalid parameter   kCodeInvalidRequest
+//   ENAMETOOLONG                                file name too long  kCodeBadPath
+//   anything else                               I/O device error    kCodeBadPath
 WindowsError WindowsErrorOf(int error, const std::string& path = {}) {
   switch (error) {
     case ENOENT: return ParentFolderExists(path) ? kErrorFileNotFound : kErrorPathNotFound;

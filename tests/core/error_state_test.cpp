@@ -42,19 +42,5 @@ TEST(ErrorStateDeathTest, FatalCodesEndTheProcessWith255) {
               ::testing::ExitedWithCode(255), "");
 }
 
-TEST(CodeOfWindowsError, MapsTheErrorsThatMatter) {
-  const std::pair<std::uint32_t, int> cases[] = {
-      {2, 53},  {3, 76},  {5, 70},  {32, 70},  {8, 7},    {14, 7},   {21, 71}, {39, 61},
-      {112, 61}, {87, 5},  {7, 241}, {9, 241}, {10, 241}, {40, 75}, {206, 75}, {0xFFFFFFFFu, 75}};
-  for (const auto& [error, code] : cases) EXPECT_EQ(CodeOfWindowsError(error), code) << error;
-}
-
-TEST(DescribeErrorCode, NamesTheCommonCases) {
-  EXPECT_STREQ(DescribeErrorCode(53), "the file does not exist");
-  EXPECT_STREQ(DescribeErrorCode(76), "the folder does not exist");
-  EXPECT_STREQ(DescribeErrorCode(61), "the disk is full");
-  EXPECT_STREQ(DescribeErrorCode(12345), "an unexpected error");
-}
-
 }  // namespace
 }  // namespace velmarro

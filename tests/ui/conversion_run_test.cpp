@@ -87,11 +87,6 @@ std::vector<std::string> RunScripted(ScriptedDialogs& dialogs) {
   return dialogs.shown;
 }
 
-std::string Failure(const char* verb, const std::string& path, int code) {
-  return std::string("Could not ") + verb + " " + path + ": " + DescribeErrorCode(code) +
-         " (error " + std::to_string(code) + ")";
-}
-
 TEST(ConversionRunTest, AsksAgainForTheGameLogAfterEachCancel) {
   TempDir dir;
   const std::string log = dir.Path("GL2019.TXT");
@@ -173,7 +168,8 @@ TEST(ConversionRunTest, TheGameLogChosenAsTheScheduleIsLeftUnchangedAndTheRunSay
   WriteFile(log, GameLog());
   ScriptedDialogs dialogs({log}, {log});
 
-  EXPECT_EQ(RunScripted(dialogs).back(), Failure("write", log, 70));
+  EXPECT_EQ(RunScripted(dialogs).back(),
+            "Could not write " + log + ": the file is in use or access is denied (error 70)");
   EXPECT_EQ(ReadFile(log), GameLog());
 }
 
@@ -184,16 +180,17 @@ TEST(ConversionRunTest, AGameLogThatCannotBeOpenedLeavesAnEmptyScheduleAndTheRun
   struct Case {
     const char* name;
     std::string log;
-    int code;
+    const char* reason;
   };
   const Case cases[] = {
-      {"missing file", dir.Path("GL1999.TXT"), 53},
-      {"missing folder", dir.Path("no-such-folder/GL2019.TXT"), 76},
+      {"missing file", dir.Path("GL1999.TXT"), "the file does not exist (error 53)"},
+      {"missing folder", dir.Path("no-such-folder/GL2019.TXT"),
+       "the folder does not exist (error 76)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedDialogs dialogs({c.log}, {schedule});
-    EXPECT_EQ(RunScripted(dialogs).back(), Failure("read", c.log, c.code));
+    EXPECT_EQ(RunScripted(dialogs).back(), "Could not read " + c.log + ": " + c.reason);
     EXPECT_EQ(ReadFile(schedule), "");
   }
 }
@@ -219,7 +216,9 @@ TEST(ConversionRunTest, AScheduleInAMissingFolderIsReportedAndNothingIsCreated) 
   ScriptedDialogs dialogs({log}, {schedule});
 
   EXPECT_EQ(RunScripted(dialogs),
-            (std::vector<std::string>{"Open File", "Save File", Failure("write", schedule, 76)}));
+            (std::vector<std::string>{
+                "Open File", "Save File",
+                "Could not write " + schedule + ": the folder does not exist (error 76)"}));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(schedule).parent_path()));
   EXPECT_EQ(ReadFile(log), GameLog());
 }
