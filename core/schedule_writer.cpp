@@ -10,11 +10,6 @@
 #include "core/windows_error_codes.h"
 
 namespace velmarro {
-namespace {
-
-constexpr int kNumberDigits = 15;
-
-}  // namespace
 
 ScheduleWriter::~ScheduleWriter() {
   if (IsOpen()) platform::Close(file_);
@@ -95,7 +90,7 @@ void ScheduleWriter::WriteWholeNumber(std::int16_t value) {
 
 void ScheduleWriter::WriteNumber(long double value) {
   try {
-    WritePiece(NumberText(value, kNumberDigits));
+    WritePiece(NumberText(value, kGameNumberDigits));
   } catch (const std::bad_alloc&) {
     Fail(kCodeOutOfMemory);
   }
@@ -123,9 +118,9 @@ void ScheduleWriter::WriteRow(const ScheduleRow& row) {
   WriteSeparator();
   WriteText(row.home_team);
   WriteSeparator();
-  WriteWholeNumber(row.value6);
+  WriteWholeNumber(kScheduledGameKind);
   WriteSeparator();
-  WriteWholeNumber(row.value7);
+  WriteWholeNumber(kResultNotYetPlayed);
   EndRow();
 }
 

@@ -11,15 +11,21 @@
 
 namespace velmarro {
 
-// The seven values of one schedule line.
+// A game number is written with at most this many significant digits.
+inline constexpr int kGameNumberDigits = 15;
+
+// The last two items of every schedule line, the same for every game: the
+// game's kind (2, a game to play) and its result (0, not played yet).
+inline constexpr std::int16_t kScheduledGameKind = 2;
+inline constexpr std::int16_t kResultNotYetPlayed = 0;
+
+// The values of one schedule line that differ from game to game.
 struct ScheduleRow {
   std::int16_t game_counter = 0;
   std::string date;
   long double game_number = 0;
   std::string visiting_team;
   std::string home_team;
-  std::int16_t value6 = 2;
-  std::int16_t value7 = 0;
 };
 
 // The open schedule file. Failures are recorded in the run's ErrorState and
@@ -41,14 +47,10 @@ class ScheduleWriter {
   // Returns 0, or the code of the failure (55 when already open).
   int Open(std::string_view path);
 
-  // Appends the row as one line: seven items, commas between, CR LF.
+  // Appends the row as one line of seven items, commas between, CR LF at the
+  // end: the counter, the date in quotes, the game number, the two teams in
+  // quotes, then the kind and the result.
   void WriteRow(const ScheduleRow& row);
-
-  void WriteWholeNumber(std::int16_t value);
-  void WriteNumber(long double value);
-  void WriteText(std::string_view text);
-  void WriteSeparator();
-  void EndRow();
 
   // Hands over what is buffered, ends the file after what was written and
   // releases it.
@@ -57,6 +59,11 @@ class ScheduleWriter {
   bool IsOpen() const { return file_ != platform::kNoFile; }
 
  private:
+  void WriteWholeNumber(std::int16_t value);
+  void WriteNumber(long double value);
+  void WriteText(std::string_view text);
+  void WriteSeparator();
+  void EndRow();
   bool WritePiece(std::string_view bytes);
   bool HandOver(std::string_view bytes);
   bool HandOverBuffer();
