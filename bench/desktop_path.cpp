@@ -1,6 +1,6 @@
 // The desktop program's conversion without its window: one run of the
 // desktop's button, with the two choosers answered by the paths given and
-// the last notice printed. It reads and writes exactly as the desktop
+// a failure's notice printed. It reads and writes exactly as the desktop
 // program does, whatever velmarro-convert does.
 //   velmarro-desktop-path GAMELOG SCHEDULE
 // Exits 0 when the run finished, 1 when it reported a failure.
@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
   }
   GivenPaths dialogs(argv[1], argv[2]);
   velmarro::ConversionRun(dialogs);
-  std::fprintf(stderr, "%s\n", dialogs.LastNotice().c_str());
-  return dialogs.LastNotice() == "Finished with " + std::string(argv[1]) ? 0 : 1;
+  // Nothing is printed after a finished run: its system calls stay the
+  // desktop program's, which its floor repeats.
+  if (dialogs.LastNotice() == "Finished with " + std::string(argv[1])) return 0;
+  std::fprintf(stderr, "velmarro-desktop-path: %s\n", dialogs.LastNotice().c_str());
+  return 1;
 }
