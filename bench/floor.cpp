@@ -1,11 +1,10 @@
-// The system-call floor of a conversion: the calls velmarro-convert makes for
-// a game log of the benchmark's shape, and nothing else. It opens and locks
-// both files the same way, reads the game log in 128-byte blocks at absolute
-// offsets, and writes each row's pieces with the same sizes, spreading the
-// rows evenly over the reads. It parses nothing; the rows' piece sizes come
-// from the shape the game log was made with.
-//   velmarro-floor [--line-writes] GAMELOG SCHEDULE GAMES
-// With --line-writes each row goes out in one write instead of one per piece.
+// The system-call floor of the desktop program's conversion: the calls it
+// makes for a game log of the benchmark's shape, and nothing else. It opens
+// and locks both files the same way, reads the game log in 128-byte blocks at
+// absolute offsets, and writes each row's pieces with the same sizes,
+// spreading the rows evenly over the reads. It parses nothing; the rows'
+// piece sizes come from the shape the game log was made with.
+//   velmarro-floor GAMELOG SCHEDULE GAMES
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 #include "bench/game_log_shape.h"
 
@@ -42,16 +40,13 @@ int OpenLocked(const char* path, int flags) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int first = 1;
-  const bool line_writes = argc > 1 && std::string_view(argv[1]) == "--line-writes";
-  if (line_writes) ++first;
-  if (argc - first != 3) {
-    std::fprintf(stderr, "usage: velmarro-floor [--line-writes] GAMELOG SCHEDULE GAMES\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: velmarro-floor GAMELOG SCHEDULE GAMES\n");
     return 2;
   }
-  const char* game_log_path = argv[first];
-  const char* schedule_path = argv[first + 1];
-  const std::uint64_t games = std::strtoull(argv[first + 2], nullptr, 10);
+  const char* game_log_path = argv[1];
+  const char* schedule_path = argv[2];
+  const std::uint64_t games = std::strtoull(argv[3], nullptr, 10);
 
   const int game_log = OpenLocked(game_log_path, O_RDONLY);
   if (game_log < 0) return Fail("cannot read", game_log_path);
@@ -77,16 +72,10 @@ int main(int argc, char** argv) {
     }
     std::uint32_t pieces[20];
     const int count = velmarro::bench::RowPieceSizes(game, pieces);
-    std::uint32_t line = 0;
     for (int piece = 0; piece < count; ++piece) {
-      if (line_writes) {
-        line += pieces[piece];
-      } else if (::write(schedule, kRowBytes, pieces[piece]) < 0) {
+      if (::write(schedule, kRowBytes, pieces[piece]) < 0) {
         return Fail("cannot write", schedule_path);
       }
-    }
-    if (line > 0 && ::write(schedule, kRowBytes, line) < 0) {
-      return Fail("cannot write", schedule_path);
     }
   }
   // The read that finds the end of the file.

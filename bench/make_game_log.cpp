@@ -1,23 +1,38 @@
-// Writes a Retrosheet-shaped game log of a given number of games.
-//   velmarro-make-game-log GAMES PATH
+// Writes a Retrosheet-shaped game log of a given number of games, from the
+// first game on or, for a later season, from game FIRST on (counted from 0).
+//   velmarro-make-game-log GAMES PATH [FIRST]
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "bench/game_log_shape.h"
 
+namespace {
+
+std::optional<unsigned long long> CountOf(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: velmarro-make-game-log GAMES PATH\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: velmarro-make-game-log GAMES PATH [FIRST]\n");
     return 2;
   }
-  char* end = nullptr;
-  const unsigned long long games = std::strtoull(argv[1], &end, 10);
-  if (*end != '\0') {
-    std::fprintf(stderr, "velmarro-make-game-log: not a number of games: %s\n", argv[1]);
+  const std::optional<unsigned long long> games = CountOf(argv[1]);
+  const std::optional<unsigned long long> first = argc == 4 ? CountOf(argv[3]) : 0ull;
+  if (!games || !first) {
+    std::fprintf(stderr, "velmarro-make-game-log: not a number of games: %s\n",
+                 games ? argv[3] : argv[1]);
     return 2;
   }
   std::FILE* file = std::fopen(argv[2], "wb");
@@ -27,9 +42,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string lines;
-  for (unsigned long long index = 0; index < games; ++index) {
+  const unsigned long long end = *first + *games;
+  for (unsigned long long index = *first; index < end; ++index) {
     velmarro::bench::AppendGameLine(index, &lines);
-    if (lines.size() >= (1u << 20) || index + 1 == games) {
+    if (lines.size() >= (1u << 20) || index + 1 == end) {
       if (std::fwrite(lines.data(), 1, lines.size(), file) != lines.size()) break;
       lines.clear();
     }

@@ -3,7 +3,7 @@
 csv module: one schedule row per game that is not a tie. Meant for
 well-formed game logs.
 
-    peer_convert.py GAMELOG SCHEDULE
+    csv_module.py GAMELOG SCHEDULE
 """
 import csv
 import sys
@@ -22,7 +22,7 @@ def number_text(field):
 
 def main():
     if len(sys.argv) != 3:
-        sys.exit("usage: peer_convert.py GAMELOG SCHEDULE")
+        sys.exit("usage: csv_module.py GAMELOG SCHEDULE")
     counter = 0
     with open(sys.argv[1], newline="", encoding="latin-1") as game_log, \
          open(sys.argv[2], "w", newline="", encoding="latin-1") as schedule:
