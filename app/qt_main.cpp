@@ -33,10 +33,12 @@ int RunProgram(char* program_name) {
   char* qt_argv[] = {program_name, nullptr};
   QApplication application(qt_argc, qt_argv);
 
-  velmarro::QtRunDialogs dialogs;
-  velmarro::MainDialog dialog([&dialogs] { velmarro::ConversionRun(dialogs); });
-  velmarro::MainDialogHandle = &dialog;
-  dialog.show();
+  // The main dialog's window owns the choosers of every run it starts.
+  velmarro::MainDialog main_dialog([&main_dialog] {
+    velmarro::QtRunDialogs dialogs(&main_dialog);
+    velmarro::ConversionRun(dialogs);
+  });
+  main_dialog.show();
   return QApplication::exec();
 }
 

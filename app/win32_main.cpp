@@ -11,8 +11,10 @@
 namespace velmarro::win32 {
 namespace {
 
-int MainRoutine() {
-  MainDialogHandle = MainDialog::Create("Velmarro", 300, 300, 370, 100, WS_OVERLAPPEDWINDOW, 0);
+int MainRoutine(const StartUpValues& start_up) {
+  // The main dialog's window; it owns the file choosers.
+  const HWND MainDialogHandle =
+      MainDialog::Create(start_up, "Velmarro", 300, 300, 370, 100, WS_OVERLAPPEDWINDOW, 0);
   MainDialog::AddButton(MainDialogHandle, kConversionButtonId, "Create DMB Schedule File!!", 80, 10,
                         150, 20, 0, 0);
   MainDialog::RunModal(MainDialogHandle, MainDialog::HandleMessage);
@@ -28,13 +30,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
   CoInitialize(nullptr);
 
+  StartUpValues start_up;
   OSVERSIONINFOA version{};
   version.dwOSVersionInfoSize = sizeof version;
   GetVersionExA(&version);
-  StartUp.major_version = version.dwMajorVersion;
+  start_up.major_version = version.dwMajorVersion;
 
-  StartUp.instance = GetModuleHandleA(nullptr);
-  StartUp.font = DialogFont{L"MS Sans Serif", 8, FW_NORMAL, FALSE, ANSI_CHARSET};
+  start_up.instance = GetModuleHandleA(nullptr);
+  start_up.font = DialogFont{L"MS Sans Serif", 8, FW_NORMAL, FALSE, ANSI_CHARSET};
 
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;
@@ -44,7 +47,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   static_assert(sizeof controls == 8);
   InitCommonControlsEx(&controls);
 
-  const int exit_code = MainRoutine();
+  const int exit_code = MainRoutine(start_up);
 
   CoUninitialize();
   ExitProcess(exit_code);

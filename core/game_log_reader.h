@@ -28,6 +28,19 @@ using FieldSelection = std::bitset<kFieldsPerRecord>;
 // An open game log, read field by field with a lenient comma-separated
 // grammar that never rejects input. Failures are recorded in the run's
 // ErrorState and give neutral results: empty text, or the end of the input.
+//
+// The rules (each has its case in FieldGrammar and RecordPerLine,
+// tests/core/game_log_reader_test.cpp):
+// - Blanks before a field are skipped. A field that then starts with a quote
+//   runs to the next quote; every byte between is text, line ends included.
+//   After the closing quote, blanks and TABs are passed over up to the comma
+//   or line end; any other byte starts the next field.
+// - Any other field runs to a comma or a line end, dropping TABs; quotes in
+//   it are text, so one that begins with TABs and a quote keeps its quotes.
+// - A line ends at CR LF, a bare CR or a bare LF outside quotes. A record is
+//   one line's first 160 fields: a longer line's rest is dropped, a shorter
+//   line's missing fields are empty, and an empty line is a record too.
+// - A byte 0x1A outside quotes ends the input for good.
 class GameLogReader {
  public:
   // Reads the file in blocks of `block_size` bytes (at least 1), each fetched

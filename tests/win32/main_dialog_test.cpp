@@ -44,10 +44,10 @@ RECT ClientRectOnScreen(HWND window) {
 class MainDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartUp.instance = GetModuleHandleA(nullptr);
-    StartUp.font = DialogFont{L"MS Sans Serif", 8, FW_NORMAL, FALSE, ANSI_CHARSET};
+    start_up_.instance = GetModuleHandleA(nullptr);
+    start_up_.font = DialogFont{L"MS Sans Serif", 8, FW_NORMAL, FALSE, ANSI_CHARSET};
     handler_calls.clear();
-    dialog_ = MainDialog::Create("Velmarro", 300, 300, 370, 100, WS_OVERLAPPEDWINDOW, 0);
+    dialog_ = MainDialog::Create(start_up_, "Velmarro", 300, 300, 370, 100, WS_OVERLAPPEDWINDOW, 0);
     ASSERT_NE(dialog_, nullptr);
     MainDialog::AddButton(dialog_, kConversionButtonId, "Create DMB Schedule File!!", 80, 10, 150,
                           20, 0, 0);
@@ -58,6 +58,7 @@ class MainDialogTest : public ::testing::Test {
     if (IsWindow(dialog_)) DestroyWindow(dialog_);
   }
 
+  StartUpValues start_up_;
   HWND dialog_ = nullptr;
   HWND button_ = nullptr;
 };
@@ -109,7 +110,7 @@ TEST_F(MainDialogTest, ButtonSitsInTheClientAreaWithTheDialogsFont) {
 
 TEST_F(MainDialogTest, AButtonIsAddedOnlyToADialogMadeByCreate) {
   HWND other = CreateWindowExA(0, "STATIC", "other", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                               nullptr, StartUp.instance, nullptr);
+                               nullptr, start_up_.instance, nullptr);
   ASSERT_NE(other, nullptr);
   MainDialog::AddButton(other, kConversionButtonId, "x", 80, 10, 150, 20, 0, 0);
   EXPECT_EQ(GetDlgItem(other, kConversionButtonId), nullptr);

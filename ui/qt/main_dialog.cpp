@@ -9,8 +9,6 @@
 
 namespace velmarro {
 
-QWidget* MainDialogHandle = nullptr;
-
 MainDialog::MainDialog(std::function<void()> press)
     : button_(new QPushButton(QStringLiteral("Create DMB Schedule File!!"), this)) {
   setWindowTitle(QStringLiteral("Velmarro"));

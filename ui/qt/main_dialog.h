@@ -28,8 +28,4 @@ class MainDialog : public QWidget {
   QPushButton* button_;
 };
 
-// The main dialog's window, set once at start-up; the choosers are placed
-// against it.
-extern QWidget* MainDialogHandle;
-
 }  // namespace velmarro

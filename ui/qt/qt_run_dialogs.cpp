@@ -1,14 +1,13 @@
 #include "ui/qt/qt_run_dialogs.h"
 
 #include "ui/qt/file_chooser.h"
-#include "ui/qt/main_dialog.h"
 #include "ui/qt/notice.h"
 
 namespace velmarro {
 
-std::string QtRunDialogs::ChooseInputFile() { return velmarro::ChooseInputFile(MainDialogHandle); }
+std::string QtRunDialogs::ChooseInputFile() { return velmarro::ChooseInputFile(owner_); }
 
-std::string QtRunDialogs::ChooseOutputFile() { return velmarro::ChooseOutputFile(MainDialogHandle); }
+std::string QtRunDialogs::ChooseOutputFile() { return velmarro::ChooseOutputFile(owner_); }
 
 void QtRunDialogs::ShowNotice(const std::string& text) { velmarro::ShowNotice(text); }
 

@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "ui/win32/start_up_values.h"
-
 namespace velmarro::win32 {
 namespace {
 
@@ -22,8 +20,8 @@ constexpr const char* kStartFolder = "c:\\";
 
 // Systems before Windows 2000 know the structure without its last three
 // fields (pvReserved, dwReserved, FlagsEx).
-DWORD ChooserStructSize() {
-  return StartUp.major_version >= 5 ? sizeof(OPENFILENAMEA) : offsetof(OPENFILENAMEA, pvReserved);
+DWORD ChooserStructSize(DWORD system_major_version) {
+  return system_major_version >= 5 ? sizeof(OPENFILENAMEA) : offsetof(OPENFILENAMEA, pvReserved);
 }
 
 std::string CurrentDirectory() {
@@ -44,7 +42,7 @@ std::string ShowFileChooser(const FileChooserRequest& request) {
   std::copy_n(request.initial_name.begin(), initial_length, name.begin());
 
   OPENFILENAMEA chooser{};
-  chooser.lStructSize = ChooserStructSize();
+  chooser.lStructSize = ChooserStructSize(request.system_major_version);
   chooser.hwndOwner = request.owner;
   chooser.lpstrFilter = filter.c_str();
   chooser.lpstrFile = name.data();
@@ -81,10 +79,11 @@ UINT_PTR CALLBACK ChooserHook(HWND window, UINT message, WPARAM /*wparam*/, LPAR
   return 1;
 }
 
-std::string ChooseInputFile(HWND owner) {
+FileChooserRequest InputFileRequest(HWND owner, DWORD system_major_version) {
   FileChooserRequest request;
   request.mode = ChooserMode::kOpen;
   request.owner = owner;
+  request.system_major_version = system_major_version;
   request.offset_x = 100;
   request.offset_y = 100;
   request.title = "Open File";
@@ -92,13 +91,14 @@ std::string ChooseInputFile(HWND owner) {
   request.filter = "Text \0GL*.txt\0"s;
   request.default_extension = "txt";
   request.flags = kExistingFileOnly;
-  return ShowFileChooser(request);
+  return request;
 }
 
-std::string ChooseOutputFile(HWND owner) {
+FileChooserRequest OutputFileRequest(HWND owner, DWORD system_major_version) {
   FileChooserRequest request;
   request.mode = ChooserMode::kSave;
   request.owner = owner;
+  request.system_major_version = system_major_version;
   request.offset_x = 100;
   request.offset_y = 100;
   request.title = "Save File";
@@ -108,10 +108,11 @@ std::string ChooseOutputFile(HWND owner) {
   // The save chooser is asked for an existing file too; the system decides
   // what that means there.
   request.flags = kExistingFileOnly;
-  return ShowFileChooser(request);
+  return request;
 }
 
 void ShowNotice(const std::string& text) {
+  // A short pause lets the chooser that came before finish leaving the screen.
   Sleep(5);
   MessageBoxA(nullptr, text.c_str(), "Brannick", MB_OK | MB_TASKMODAL | MB_SETFOREGROUND);
 }

@@ -12,6 +12,8 @@ enum class ChooserMode { kOpen, kSave };
 struct FileChooserRequest {
   ChooserMode mode = ChooserMode::kOpen;
   HWND owner = nullptr;
+  // Systems before Windows 2000 (5) know a shorter chooser structure.
+  DWORD system_major_version = 0;
   // Where the chooser's top-left corner goes, from the owner's top-left corner.
   int offset_x = 0;
   int offset_y = 0;
@@ -30,14 +32,14 @@ std::string ShowFileChooser(const FileChooserRequest& request);
 // Places the chooser against its owner and brings it to the front.
 UINT_PTR CALLBACK ChooserHook(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-// "Open File": an existing game log (GL*.txt). Empty when cancelled.
-std::string ChooseInputFile(HWND owner);
+// "Open File": an existing game log (GL*.txt).
+FileChooserRequest InputFileRequest(HWND owner, DWORD system_major_version);
 
-// "Save File": the schedule file (*.csv or *.txt). Empty when cancelled.
-std::string ChooseOutputFile(HWND owner);
+// "Save File": the schedule file (*.csv or *.txt).
+FileChooserRequest OutputFileRequest(HWND owner, DWORD system_major_version);
 
-// One line of text in a task-modal box captioned "Brannick"; returns once the
-// user has dismissed it.
+// One line of text in a task-modal box captioned "Brannick", after a pause of
+// 5 ms; returns once the user has dismissed it.
 void ShowNotice(const std::string& text);
 
 }  // namespace velmarro::win32

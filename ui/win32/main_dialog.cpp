@@ -4,13 +4,9 @@
 #include <vector>
 
 #include "ui/conversion_run.h"
-#include "ui/win32/start_up_values.h"
 #include "ui/win32/win32_run_dialogs.h"
 
 namespace velmarro::win32 {
-
-StartUpValues StartUp;
-HWND MainDialogHandle = nullptr;
 
 namespace MainDialog {
 namespace {
@@ -23,6 +19,7 @@ constexpr UINT kPlaceQuietly = SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SW
 
 // What is kept for a dialog made by Create, until its window is gone.
 struct DialogState {
+  StartUpValues start_up;
   DialogHandler handler = nullptr;
   int show_command = SW_SHOW;
   HFONT font = nullptr;
@@ -69,15 +66,15 @@ HWND OwnerOf(HWND dialog) {
 
 }  // namespace
 
-HWND Create(const char* caption, int x, int y, int width, int height, DWORD style,
-            DWORD extended_style) {
+HWND Create(const StartUpValues& start_up, const char* caption, int x, int y, int width,
+            int height, DWORD style, DWORD extended_style) {
   // Made hidden; RunModal shows it.
   const DWORD dialog_style =
       (style | DS_SETFONT | DS_NOFAILCREATE | DS_3DLOOK) & ~(WS_VISIBLE | DS_SYSMODAL);
   const std::vector<WORD> dialog_template =
-      DialogTemplate(dialog_style, extended_style, x, y, width, height, StartUp.font);
+      DialogTemplate(dialog_style, extended_style, x, y, width, height, start_up.font);
   HWND dialog = CreateDialogIndirectParamA(
-      StartUp.instance, reinterpret_cast<LPCDLGTEMPLATEA>(dialog_template.data()), nullptr,
+      start_up.instance, reinterpret_cast<LPCDLGTEMPLATEA>(dialog_template.data()), nullptr,
       DialogProc, 0);
   if (dialog == nullptr) return nullptr;
 
@@ -93,6 +90,7 @@ HWND Create(const char* caption, int x, int y, int width, int height, DWORD styl
   SetWindowTextA(dialog, caption);
 
   DialogState state;
+  state.start_up = start_up;
   state.font = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
   Dialogs()[dialog] = state;
   return dialog;
@@ -105,7 +103,7 @@ void AddButton(HWND dialog, int id, const char* text, int x, int y, int width, i
   const DWORD button_style = (style == 0 ? kDefaultButtonStyle : style) | WS_CHILD | WS_VISIBLE;
   HWND button = CreateWindowExA(extended_style, "BUTTON", text, button_style, x, y, width, height,
                                 dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                StartUp.instance, nullptr);
+                                state->second.start_up.instance, nullptr);
   // A control made after the dialog does not take the dialog's font by itself.
   if (button != nullptr) {
     SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(state->second.font), TRUE);
@@ -164,10 +162,12 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
   return FALSE;
 }
 
-INT_PTR HandleMessage(HWND /*window*/, UINT message, WPARAM wparam, LPARAM /*lparam*/) {
+INT_PTR HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM /*lparam*/) {
   if (message == WM_COMMAND && LOWORD(wparam) == kConversionButtonId &&
       HIWORD(wparam) == BN_CLICKED) {
-    Win32RunDialogs dialogs;
+    auto state = Dialogs().find(window);
+    if (state == Dialogs().end()) return 0;
+    Win32RunDialogs dialogs(window, state->second.start_up.major_version);
     ConversionRun(dialogs);
   }
   return 0;

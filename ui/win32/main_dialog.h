@@ -2,11 +2,9 @@
 
 #include <windows.h>
 
-namespace velmarro::win32 {
+#include "ui/win32/start_up_values.h"
 
-// The main dialog's window, set once at start-up; it owns the file choosers.
-// None when the dialog could not be made.
-extern HWND MainDialogHandle;
+namespace velmarro::win32 {
 
 inline constexpr int kConversionButtonId = 100;
 
@@ -17,10 +15,10 @@ using DialogHandler = INT_PTR (*)(HWND window, UINT message, WPARAM wparam, LPAR
 namespace MainDialog {
 
 // Makes the dialog hidden, without parent, with its top-left corner at
-// (x, y) and a client area of `width` by `height`. Returns the window, or
-// none when the system could not make it.
-HWND Create(const char* caption, int x, int y, int width, int height, DWORD style,
-            DWORD extended_style);
+// (x, y) and a client area of `width` by `height`, in the font and module of
+// `start_up`. Returns the window, or none when the system could not make it.
+HWND Create(const StartUpValues& start_up, const char* caption, int x, int y, int width,
+            int height, DWORD style, DWORD extended_style);
 
 // Adds a push button at (x, y) of the client area with the dialog's font.
 // Style 0 asks for a plain push button. Does nothing for a window that
@@ -36,7 +34,8 @@ void End(HWND dialog, INT_PTR result);
 
 INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-// A press of the conversion button runs one conversion.
+// A press of the conversion button runs one conversion, its choosers owned
+// by `window`.
 INT_PTR HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 }  // namespace MainDialog

@@ -20,7 +20,4 @@ struct StartUpValues {
   DialogFont font;
 };
 
-// Filled in by start-up before any window is made.
-extern StartUpValues StartUp;
-
 }  // namespace velmarro::win32

@@ -4,17 +4,28 @@
 
 #include "ui/run_dialogs.h"
 #include "ui/win32/file_choosers.h"
-#include "ui/win32/main_dialog.h"
 
 namespace velmarro::win32 {
 
 // The conversion run's choosers and notices as the system's own windows,
-// the choosers owned by the main dialog.
+// the choosers owned by `owner`, the main dialog, and made for the system
+// of `system_major_version`.
 class Win32RunDialogs final : public RunDialogs {
  public:
-  std::string ChooseInputFile() override { return win32::ChooseInputFile(MainDialogHandle); }
-  std::string ChooseOutputFile() override { return win32::ChooseOutputFile(MainDialogHandle); }
+  Win32RunDialogs(HWND owner, DWORD system_major_version)
+      : owner_(owner), system_major_version_(system_major_version) {}
+
+  std::string ChooseInputFile() override {
+    return ShowFileChooser(InputFileRequest(owner_, system_major_version_));
+  }
+  std::string ChooseOutputFile() override {
+    return ShowFileChooser(OutputFileRequest(owner_, system_major_version_));
+  }
   void ShowNotice(const std::string& text) override { win32::ShowNotice(text); }
+
+ private:
+  HWND owner_;
+  DWORD system_major_version_;
 };
 
 }  // namespace velmarro::win32

@@ -30,9 +30,10 @@ TEST(QtRunDialogsTest, APressConvertsTheChosenGameLogAndSaysSo) {
   fields.resize(160);
   testing::WriteFile(dir.Path("GL2019.TXT"), testing::JoinLine(fields));
 
-  QtRunDialogs dialogs;
-  MainDialog main_dialog([&dialogs] { ConversionRun(dialogs); });
-  MainDialogHandle = &main_dialog;
+  MainDialog main_dialog([&main_dialog] {
+    QtRunDialogs dialogs(&main_dialog);
+    ConversionRun(dialogs);
+  });
   main_dialog.show();
   main_dialog.move(200, 150);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&main_dialog));
@@ -68,7 +69,6 @@ TEST(QtRunDialogsTest, APressConvertsTheChosenGameLogAndSaysSo) {
       }),
   });
   QTest::mouseClick(main_dialog.Button(), Qt::LeftButton);
-  MainDialogHandle = nullptr;
 
   EXPECT_TRUE(driver.Finished());
   EXPECT_EQ(finish.toStdString(), "Finished with " + dir.Path("GL2019.TXT"));
