@@ -21,7 +21,11 @@ struct FileStatus {
   static FileStatus Failure(WindowsError error) { return {false, error}; }
 };
 
-// An open file; kNoFile when none.
+// An open file; kNoFile when none. On Windows it is opened inheritable, with
+// the security attributes the program has always passed, and nothing there
+// starts another program that could inherit it. On POSIX it is close-on-exec:
+// the toolkit may start helper programs (a file dialog's, say), and an
+// inherited descriptor would keep the file locked after the run ends.
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle kNoFile = -1;
 
