@@ -39,7 +39,10 @@ void ScheduleWriter::Open(std::string_view path) {
     Fail(kCodeOutOfMemory);
     return;
   }
-  const bool disk_file = platform::IsDiskFile(file);
+  // Standard output is written where it stands, as any stream is: the shell
+  // may be appending to a file, so it is neither emptied nor ended.
+  const bool disk_file =
+      platform::IsDiskFile(file) && path != platform::kStandardStreamName;
   if (disk_file) {
     // Emptied in place, not deleted and made anew.
     platform::FileStatus status = platform::MoveToStart(file);
