@@ -65,7 +65,8 @@ std::string ScheduleName(const std::string& schedule) {
 
 // Reads YEAR or FIRST-LAST into `seasons`; a usage error comes back as its
 // message.
-std::optional<std::string> ParseSeasons(std::string_view text, std::optional<SeasonRange>& seasons) {
+std::optional<std::string> ParseSeasons(std::string_view text,
+                                       std::optional<SeasonRange>& seasons) {
   const std::size_t dash = text.find('-');
   const std::optional<int> first = FourDigitYear(text.substr(0, dash));
   const std::optional<int> last =

@@ -88,9 +88,9 @@ TEST(StandardStreams, AGameLogBehindAStreamIsNeverWrittenOver) {
   };
   for (const std::string& script : scripts) {
     EXPECT_EQ(RunShell(dir, script), 1) << script;
-    EXPECT_NE(ReadFile(dir.Path("stderr")).find("the file is in use or access is denied (error 70)"),
-              std::string::npos)
-        << script << ": " << ReadFile(dir.Path("stderr"));
+    const std::string err = ReadFile(dir.Path("stderr"));
+    EXPECT_NE(err.find("the file is in use or access is denied (error 70)"), std::string::npos)
+        << script << ": " << err;
     EXPECT_EQ(ReadFile(dir.Path("GL.TXT")), kGameLog) << script;
   }
 }
