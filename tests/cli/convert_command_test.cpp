@@ -170,6 +170,9 @@ TEST(ConvertCommand, SeasonsKeepTheirGamesInEveryGameLogOfAFolderRun) {
   std::filesystem::create_directories(dir.Path("out"));
   WriteFile(dir.Path("GLWS.TXT"), kWorldSeries);
   WriteFile(dir.Path("GLAS.TXT"), kAllStarGames);
+  // As the program joins the folder and the name.
+  const std::string ws_schedule = (std::filesystem::path(dir.Path("out")) / "GLWS.csv").string();
+  const std::string as_schedule = (std::filesystem::path(dir.Path("out")) / "GLAS.csv").string();
   struct Case {
     std::vector<std::string> season_args;
     std::string world_series;
@@ -180,17 +183,17 @@ TEST(ConvertCommand, SeasonsKeepTheirGamesInEveryGameLogOfAFolderRun) {
       {{"--season", "1905"},
        "1,\"10/09/1905\",0,\"PHA\",\"NY1\",2,0\r\n",
        "",
-       {"GLWS.TXT: 5 games read, 1 rows written to " + dir.Path("out/GLWS.csv") +
+       {"GLWS.TXT: 5 games read, 1 rows written to " + ws_schedule +
             ", 1 ties left out, 3 games outside season 1905",
-        "GLAS.TXT: 2 games read, 0 rows written to " + dir.Path("out/GLAS.csv") +
+        "GLAS.TXT: 2 games read, 0 rows written to " + as_schedule +
             ", 0 ties left out, 2 games outside season 1905"}},
       {{"--season=1905-1933"},
        "1,\"10/09/1905\",0,\"PHA\",\"NY1\",2,0\r\n"
        "3,\"10/09/1906\",0,\"CHN\",\"CHA\",2,0\r\n",
        "1,\"07/06/1933\",0,\"NLS\",\"ALS\",2,0\r\n",
-       {"GLWS.TXT: 5 games read, 2 rows written to " + dir.Path("out/GLWS.csv") +
+       {"GLWS.TXT: 5 games read, 2 rows written to " + ws_schedule +
             ", 2 ties left out, 1 games outside seasons 1905-1933",
-        "GLAS.TXT: 2 games read, 1 rows written to " + dir.Path("out/GLAS.csv") +
+        "GLAS.TXT: 2 games read, 1 rows written to " + as_schedule +
             ", 0 ties left out, 1 games outside seasons 1905-1933"}},
   };
   for (const Case& c : cases) {
