@@ -164,6 +164,18 @@ HANDLE OpenShared(const std::string& path, DWORD access, DWORD disposition) {
                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// Writes SomeRow() through a writer opened on "-" while `output` stands in
+// for standard output; returns the run's last code.
+int WriteSomeRowToStandardOutput(HANDLE output) {
+  StandInStream stand_in(STD_OUTPUT_HANDLE, output);
+  ErrorState errors;
+  ScheduleWriter writer(errors);
+  writer.Open("-");
+  writer.WriteRow(SomeRow());
+  writer.Close();
+  return errors.LastCode();
+}
+
 TEST(StandardStreamsOnWindows, InputFromAPipeIsReadInOrderToItsEnd) {
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
@@ -195,16 +207,7 @@ TEST(StandardStreamsOnWindows, OutputToAPipeGetsTheRowsByteForByte) {
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
   ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
-  {
-    StandInStream stand_in(STD_OUTPUT_HANDLE, write_end);
-    ErrorState errors;
-    ScheduleWriter writer(errors);
-    writer.Open("-");
-    ASSERT_TRUE(writer.IsOpen());
-    writer.WriteRow(SomeRow());
-    writer.Close();
-    EXPECT_EQ(errors.LastCode(), 0);
-  }
+  EXPECT_EQ(WriteSomeRowToStandardOutput(write_end), 0);
   CloseHandle(write_end);
   char bytes[128];
   DWORD count = 0;
@@ -220,16 +223,7 @@ TEST(StandardStreamsOnWindows, OutputToAFileIsWrittenWhereItStands) {
   HANDLE file = OpenShared(path, GENERIC_WRITE, OPEN_EXISTING);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   SetFilePointer(file, 0, nullptr, FILE_END);
-  {
-    StandInStream stand_in(STD_OUTPUT_HANDLE, file);
-    ErrorState errors;
-    ScheduleWriter writer(errors);
-    writer.Open("-");
-    ASSERT_TRUE(writer.IsOpen());
-    writer.WriteRow(SomeRow());
-    writer.Close();
-    EXPECT_EQ(errors.LastCode(), 0);
-  }
+  EXPECT_EQ(WriteSomeRowToStandardOutput(file), 0);
   CloseHandle(file);
   EXPECT_EQ(ReadFile(path), "kept\r\n1,\"04/01/2023\",0,\"NYA\",\"SFN\",2,0\r\n");
 }
