@@ -1,13 +1,16 @@
 #include "cli/convert_command.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string_view>
 
 #include "core/error_state.h"
 #include "core/game_conversion.h"
+#include "core/platform/file_layer.h"
 
 #ifndef VELMARRO_VERSION
 #define VELMARRO_VERSION "unknown"
@@ -19,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kProgram = "velmarro-convert";
+constexpr const char* kOutOfMemoryMessage = "velmarro-convert: out of memory (error 7)\n";
 
 // Batches are read and written in large blocks: a few system calls per
 // season instead of one per 128 bytes read and one per piece written.
@@ -28,15 +32,19 @@ constexpr std::size_t kWriteBufferBytes = 64 * 1024;
 constexpr std::string_view kUsage =
     "Usage: velmarro-convert GAMELOG [SCHEDULE]\n"
     "       velmarro-convert -o DIR GAMELOG...\n"
-    "Turns Retrosheet game logs into DMB schedule files: one line for every\n"
-    "game that was not a tie.\n"
+    "Turns Retrosheet game logs, as played or as scheduled, into DMB schedule\n"
+    "files: one line for every game that was not a tie.\n"
     "\n"
-    "  GAMELOG      a Retrosheet game log, such as GL2019.TXT\n"
-    "  SCHEDULE     the schedule file to write; by default GAMELOG's name\n"
-    "               with the extension .csv, beside it\n"
-    "  -o DIR       write each game log's schedule into DIR, named after it\n"
-    "  -h, --help   show this help and exit\n"
-    "  --version    show the version and exit\n"
+    "  GAMELOG          a Retrosheet game log, such as GL2019.TXT, or a\n"
+    "                   schedule such as 2019SKED.TXT; - reads standard input\n"
+    "  SCHEDULE         the schedule file to write; by default GAMELOG's name\n"
+    "                   with the extension .csv, beside it; - writes standard\n"
+    "                   output (standard input needs a SCHEDULE named)\n"
+    "  -o DIR           write each game log's schedule into DIR, named after it\n"
+    "  --season YEARS   keep only the games of YEARS, a year such as 1995 or a\n"
+    "                   range such as 1903-1910; the others are not numbered\n"
+    "  -h, --help       show this help and exit\n"
+    "  --version        show the version and exit\n"
     "\n"
     "An existing schedule file is replaced. A game log is never written over.\n"
     "Exit status: 0 when every game log was converted, 1 when any failed,\n"
@@ -49,9 +57,43 @@ struct Job {
 
 struct Plan {
   std::vector<Job> jobs;
+  std::optional<SeasonRange> seasons;
   bool help = false;
   bool version = false;
 };
+
+bool IsStandardStream(const std::string& name) { return name == platform::kStandardStreamName; }
+
+std::string GameLogName(const std::string& game_log) {
+  return IsStandardStream(game_log) ? "standard input" : game_log;
+}
+
+std::string ScheduleName(const std::string& schedule) {
+  return IsStandardStream(schedule) ? "standard output" : schedule;
+}
+
+// Reads YEAR or FIRST-LAST into `seasons`; a usage error comes back as its
+// message.
+std::optional<std::string> ParseSeasons(std::string_view text,
+                                       std::optional<SeasonRange>& seasons) {
+  const std::size_t dash = text.find('-');
+  const std::optional<int> first = FourDigitYear(text.substr(0, dash));
+  const std::optional<int> last =
+      dash == std::string_view::npos ? first : FourDigitYear(text.substr(dash + 1));
+  if (!first || !last) {
+    return "--season needs a year of four digits or a range FIRST-LAST, not '" +
+           std::string(text) + "'";
+  }
+  if (*first > *last) return "--season " + std::string(text) + " ends before it begins";
+  seasons = SeasonRange{*first, *last};
+  return std::nullopt;
+}
+
+// How the stderr line names the seasons asked for.
+std::string SeasonsText(SeasonRange seasons) {
+  if (seasons.first == seasons.last) return "season " + std::to_string(seasons.first);
+  return "seasons " + std::to_string(seasons.first) + "-" + std::to_string(seasons.last);
+}
 
 // The schedule for `game_log` when none is named: its name with .csv, in
 // `folder` when one is given, else beside it.
@@ -83,11 +125,25 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
       if (i + 1 == args.size()) return "option -o needs a folder";
       if (folder) return "option -o is given twice";
       folder = args[++i];
+    } else if (arg == "--season" || arg.starts_with("--season=")) {
+      if (plan.seasons) return "option --season is given twice";
+      if (arg == "--season" && i + 1 == args.size()) return "option --season needs YEARS";
+      const std::string years = arg == "--season" ? args[++i] : arg.substr(arg.find('=') + 1);
+      if (std::optional<std::string> problem = ParseSeasons(years, plan.seasons)) return problem;
     } else {
       return "unknown option " + arg;
     }
   }
   if (names.empty()) return "no game log named";
+  const bool reads_standard_input =
+      std::find_if(names.begin(), names.end(), IsStandardStream) != names.end();
+  if (folder && reads_standard_input) {
+    return "standard input (-) has no name to give its schedule in -o DIR: "
+           "name the SCHEDULE instead";
+  }
+  if (names.size() == 1 && reads_standard_input) {
+    return "standard input (-) needs a SCHEDULE: a file, or - for standard output";
+  }
   if (folder) {
     for (const std::string& name : names) plan.jobs.push_back({name, ScheduleNameFor(name, folder)});
   } else if (names.size() == 1) {
@@ -106,8 +162,11 @@ fs::path Resolved(const std::string& path) {
   return error ? fs::path(path).lexically_normal() : resolved;
 }
 
-// Two names of one file: the same existing file, or the same place.
+// Two names of one file: the same existing file, or the same place. Standard
+// input and output have no name to compare: a disk file behind one of them is
+// held while it is open, so it cannot be opened by name as the other file.
 bool SameFile(const std::string& a, const std::string& b) {
+  if (IsStandardStream(a) || IsStandardStream(b)) return false;
   std::error_code error;
   return fs::equivalent(a, b, error) || Resolved(a) == Resolved(b);
 }
@@ -121,7 +180,7 @@ std::optional<std::string> RefusalOf(const Plan& plan, std::size_t index) {
   }
   for (std::size_t i = 0; i < index; ++i) {
     if (SameFile(job.schedule, plan.jobs[i].schedule)) {
-      return "the schedule of " + plan.jobs[i].game_log + " goes there too";
+      return "the schedule of " + GameLogName(plan.jobs[i].game_log) + " goes there too";
     }
   }
   return std::nullopt;
@@ -135,42 +194,46 @@ void SayCannot(std::ostream& err, const char* verb, const std::string& path, int
   Say(err, std::string(kProgram) + ": cannot " + FailureDetail(verb, path, code));
 }
 
-bool Convert(const Job& job, std::ostream& err) {
+bool Convert(const Job& job, std::optional<SeasonRange> seasons, std::ostream& err) {
+  const std::string game_log = GameLogName(job.game_log);
+  const std::string schedule = ScheduleName(job.schedule);
   ErrorState errors;
   GameLogReader reader(errors, kReadBlockBytes);
   // The schedule is not touched when the game log cannot be read.
   if (int code = reader.Open(job.game_log); code != 0) {
-    SayCannot(err, "read", job.game_log, code);
+    SayCannot(err, "read", game_log, code);
     return false;
   }
   ScheduleWriter writer(errors, kWriteBufferBytes);
-  writer.Open(job.schedule);
-  if (!writer.IsOpen()) {
-    SayCannot(err, "write", job.schedule,
-              errors.FailureOf(RunFile::kSchedule).value_or(kCodeNoCodeGiven));
+  if (int code = writer.Open(job.schedule); code != 0) {
+    SayCannot(err, "write", schedule, code);
     return false;
   }
-  const ConversionCounts counts = ConvertGames(reader, writer);
+  const ConversionCounts counts = ConvertGames(reader, writer, seasons);
   reader.Close();
   writer.Close();
 
-  Say(err, job.game_log + ": " + std::to_string(counts.games) + " games read, " +
-               std::to_string(counts.rows) + " rows written to " + job.schedule + ", " +
-               std::to_string(counts.ties()) + " ties left out");
+  std::string summary = game_log + ": " + std::to_string(counts.games) + " games read, " +
+                        std::to_string(counts.rows) + " rows written to " + schedule + ", " +
+                        std::to_string(counts.ties()) + " ties left out";
+  if (seasons) {
+    summary += ", " + std::to_string(counts.outside_seasons) + " games outside " +
+               SeasonsText(*seasons);
+  }
+  Say(err, summary);
   if (std::optional<int> code = errors.FailureOf(RunFile::kGameLog)) {
-    SayCannot(err, "read", job.game_log, *code);
+    SayCannot(err, "read", game_log, *code);
     return false;
   }
   if (std::optional<int> code = errors.FailureOf(RunFile::kSchedule)) {
-    SayCannot(err, "write", job.schedule, *code);
+    SayCannot(err, "write", schedule, *code);
     return false;
   }
   return true;
 }
 
-}  // namespace
-
-int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunPlannedConversions(const std::vector<std::string>& args, std::ostream& out,
+                          std::ostream& err) {
   Plan plan;
   if (std::optional<std::string> problem = ParseArguments(args, plan)) {
     Say(err, std::string(kProgram) + ": " + *problem + "\nTry 'velmarro-convert --help' for more.");
@@ -187,13 +250,31 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
   bool all_converted = true;
   for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
     if (std::optional<std::string> refusal = RefusalOf(plan, i)) {
-      Say(err, std::string(kProgram) + ": will not write " + plan.jobs[i].schedule + ": " + *refusal);
+      Say(err, std::string(kProgram) + ": will not write " + ScheduleName(plan.jobs[i].schedule) +
+                   ": " + *refusal);
       all_converted = false;
       continue;
     }
-    all_converted = Convert(plan.jobs[i], err) && all_converted;
+    try {
+      all_converted = Convert(plan.jobs[i], plan.seasons, err) && all_converted;
+    } catch (const std::bad_alloc&) {
+      // Words that need no memory of their own; the next game log may fare better.
+      err << kOutOfMemoryMessage;
+      all_converted = false;
+    }
   }
   return all_converted ? kExitConverted : kExitSomeFailed;
+}
+
+}  // namespace
+
+int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  try {
+    return RunPlannedConversions(args, out, err);
+  } catch (const std::bad_alloc&) {
+    err << kOutOfMemoryMessage;
+    return kExitSomeFailed;
+  }
 }
 
 }  // namespace velmarro

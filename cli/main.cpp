@@ -1,10 +1,17 @@
+#include <cstdio>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "cli/convert_command.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return velmarro::RunConvertCommand(args, std::cout, std::cerr);
+  try {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return velmarro::RunConvertCommand(args, std::cout, std::cerr);
+  } catch (const std::bad_alloc&) {
+    std::fputs("velmarro-convert: out of memory (error 7)\n", stderr);
+    return velmarro::kExitSomeFailed;
+  }
 }

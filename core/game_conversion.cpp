@@ -33,17 +33,37 @@ std::string_view Piece(std::string_view text, std::size_t first, std::size_t len
   return text.substr(first - 1, length);
 }
 
+// Where the date's text begins, counted from 1: a date that kept its opening
+// quote is shifted by one position.
+std::size_t DateStart(std::string_view date_field) {
+  return !date_field.empty() && date_field.front() == '"' ? 2 : 1;
+}
+
 }  // namespace
 
 bool IsTiedGame(const GameLogRecord& record) {
   return Field(record, kVisitingScoreField) == Field(record, kHomeScoreField);
 }
 
+std::optional<int> FourDigitYear(std::string_view text) {
+  if (text.size() != 4) return std::nullopt;
+  int year = 0;
+  for (char digit : text) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    year = year * 10 + (digit - '0');
+  }
+  return year;
+}
+
+bool IsInSeasons(std::string_view date_field, SeasonRange seasons) {
+  const std::optional<int> year = FourDigitYear(Piece(date_field, DateStart(date_field), 4));
+  return year && seasons.first <= *year && *year <= seasons.last;
+}
+
 // At most 10 bytes: the text fits in the string itself and needs no memory
 // of its own.
 std::string ScheduleDateText(std::string_view date_field) {
-  // A date that kept its opening quote is shifted by one position.
-  const std::size_t start = !date_field.empty() && date_field.front() == '"' ? 2 : 1;
+  const std::size_t start = DateStart(date_field);
   std::string text;
   text.append(Piece(date_field, start + 4, 2));
   text.push_back('/');
@@ -53,7 +73,8 @@ std::string ScheduleDateText(std::string_view date_field) {
   return text;
 }
 
-ConversionCounts ConvertGames(GameLogReader& reader, ScheduleWriter& writer) {
+ConversionCounts ConvertGames(GameLogReader& reader, ScheduleWriter& writer,
+                              std::optional<SeasonRange> seasons) {
   ConversionCounts counts;
   GameCounter counter = 0;
   const FieldSelection used = UsedFields();
@@ -62,6 +83,10 @@ ConversionCounts ConvertGames(GameLogReader& reader, ScheduleWriter& writer) {
   while (!reader.AtEnd()) {
     reader.ReadRecord(record, used);
     ++counts.games;
+    if (seasons && !IsInSeasons(Field(record, kDateField), *seasons)) {
+      ++counts.outside_seasons;
+      continue;
+    }
     // Tied games use up a number too. The count wraps from 32767 to -32768.
     counter = static_cast<GameCounter>(static_cast<std::uint16_t>(counter) + 1u);
     if (IsTiedGame(record)) continue;

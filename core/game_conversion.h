@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,17 +16,34 @@ using GameCounter = std::int16_t;
 
 // What one conversion did.
 struct ConversionCounts {
-  std::uint64_t games = 0;  // records read
-  std::uint64_t rows = 0;   // rows handed to the writer
-  std::uint64_t ties() const { return games - rows; }
+  std::uint64_t games = 0;            // records read
+  std::uint64_t rows = 0;             // rows handed to the writer
+  std::uint64_t outside_seasons = 0;  // records passed over for their year
+  std::uint64_t ties() const { return games - outside_seasons - rows; }
+};
+
+// The seasons a conversion keeps: the years first to last, both included.
+struct SeasonRange {
+  int first = 0;
+  int last = 0;
 };
 
 // Reads every record to the end of the game log and writes one row for each
-// game that is not a tie. Opens and closes nothing.
-ConversionCounts ConvertGames(GameLogReader& reader, ScheduleWriter& writer);
+// game that is not a tie. With `seasons`, only the games of those years are
+// numbered and converted; the others are read and passed over. Opens and
+// closes nothing.
+ConversionCounts ConvertGames(GameLogReader& reader, ScheduleWriter& writer,
+                              std::optional<SeasonRange> seasons = std::nullopt);
 
 // True when the two score fields (10 and 11) are the same text.
 bool IsTiedGame(const GameLogRecord& record);
+
+// The year that `text` writes as exactly four digits; none for other text.
+std::optional<int> FourDigitYear(std::string_view text);
+
+// True when the date field begins with four digits, read where the date's
+// text begins, that make a year of `seasons`.
+bool IsInSeasons(std::string_view date_field, SeasonRange seasons);
 
 // The date field's yyyymmdd rearranged as mm/dd/yyyy, cut by position.
 std::string ScheduleDateText(std::string_view date_field);

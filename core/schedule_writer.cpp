@@ -26,7 +26,10 @@ int ScheduleWriter::Open(std::string_view path) {
   } catch (const std::bad_alloc&) {
     return Fail(kCodeOutOfMemory);
   }
-  const bool disk_file = platform::IsDiskFile(file);
+  // Standard output is written where it stands, as any stream is: the shell
+  // may be appending to a file, so it is neither emptied nor ended.
+  const bool disk_file =
+      platform::IsDiskFile(file) && path != platform::kStandardStreamName;
   if (disk_file) {
     // Emptied in place, not deleted and made anew.
     platform::FileStatus status = platform::MoveToStart(file);

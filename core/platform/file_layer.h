@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The one place that talks to the operating system's files. Each platform has
 // its own implementation of these calls (POSIX or Win32); nothing above this
@@ -28,6 +29,12 @@ struct FileStatus {
 // inherited descriptor would keep the file locked after the run ends.
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle kNoFile = -1;
+
+// The name that opens standard input for reading and standard output for
+// writing, as command-line tools do; a file of that name is reached as "./-".
+// The handle is a copy of the process's own, so closing it leaves the stream
+// itself open. When the stream is a disk file it is held as a named file is.
+inline constexpr std::string_view kStandardStreamName = "-";
 
 // Opens an existing file for reading, without sharing: while it is open no
 // other open of the same file succeeds, in this process or another.

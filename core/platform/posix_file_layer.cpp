@@ -82,14 +82,11 @@ void KeepFileSizeLimitFromKilling() {
   std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
 }
 
-FileStatus OpenLocked(const std::string& path, int flags, FileHandle* handle) {
-  *handle = kNoFile;
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Failed(path);
+enum class Lock { kAlways, kDiskFileOnly };
 
+// Takes `fd` as the handle once it is known to be no folder and is locked;
+// closes it on failure.
+FileStatus Hold(int fd, Lock lock, FileHandle* handle) {
   struct stat info{};
   if (::fstat(fd, &info) != 0) {
     FileStatus status = Failed();
@@ -100,7 +97,8 @@ FileStatus OpenLocked(const std::string& path, int flags, FileHandle* handle) {
     ::close(fd);
     return FileStatus::Failure(kErrorAccessDenied);
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  const bool locked = lock == Lock::kAlways || S_ISREG(info.st_mode);
+  if (locked && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     FileStatus status = Failed();
     ::close(fd);
     return status;
@@ -109,16 +107,38 @@ FileStatus OpenLocked(const std::string& path, int flags, FileHandle* handle) {
   return FileStatus::Success();
 }
 
+FileStatus OpenLocked(const std::string& path, int flags, FileHandle* handle) {
+  *handle = kNoFile;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Failed(path);
+  return Hold(fd, Lock::kAlways, handle);
+}
+
+// A copy of standard input or output. A disk file behind it is locked, so
+// that the conversion cannot open it by name as its other file; a pipe or a
+// terminal is not, since its other end is meant to be used.
+FileStatus OpenStandardStream(int stream, FileHandle* handle) {
+  *handle = kNoFile;
+  const int fd = ::fcntl(stream, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return Failed();
+  return Hold(fd, Lock::kDiskFileOnly, handle);
+}
+
 int Fd(FileHandle handle) { return static_cast<int>(handle); }
 
 }  // namespace
 
 FileStatus OpenForReading(const std::string& path, FileHandle* handle) {
+  if (path == kStandardStreamName) return OpenStandardStream(STDIN_FILENO, handle);
   return OpenLocked(path, O_RDONLY, handle);
 }
 
 FileStatus OpenForWriting(const std::string& path, FileHandle* handle) {
   KeepFileSizeLimitFromKilling();
+  if (path == kStandardStreamName) return OpenStandardStream(STDOUT_FILENO, handle);
   // Not O_TRUNC: a file held by someone else must stay as it is, so it is
   // emptied only once the lock is ours.
   return OpenLocked(path, O_WRONLY | O_CREAT, handle);
@@ -181,6 +201,9 @@ FileStatus SetEndOfFile(FileHandle handle) {
 }
 
 FileStatus Close(FileHandle handle) {
+  // The lock belongs to the open file, which a copy of a standard stream
+  // shares with the stream itself: it is given back before the copy goes.
+  ::flock(Fd(handle), LOCK_UN);
   if (::close(Fd(handle)) != 0 && errno != EINTR) return Failed();
   return FileStatus::Success();
 }

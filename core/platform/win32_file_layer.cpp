@@ -59,6 +59,27 @@ FileStatus OpenUnshared(const std::string& path, DWORD access, DWORD disposition
   return FileStatus::Success();
 }
 
+// A copy of the process's standard input or output handle, inheritable as
+// the other handles are. A disk file behind it is held by the handle the
+// stream was opened with, which lets no open without sharing succeed.
+FileStatus OpenStandardStream(DWORD stream, FileHandle* handle) {
+  *handle = kNoFile;
+  const HANDLE process = GetCurrentProcess();
+  HANDLE copy = nullptr;
+  DWORD last_error = 0;
+  const bool copied = CallQuietly(
+      [&] {
+        const HANDLE original = GetStdHandle(stream);
+        return original != nullptr && original != INVALID_HANDLE_VALUE &&
+               DuplicateHandle(process, original, process, &copy, 0, TRUE,
+                               DUPLICATE_SAME_ACCESS);
+      },
+      &last_error);
+  if (!copied) return FileStatus::Failure(last_error != 0 ? last_error : ERROR_INVALID_HANDLE);
+  *handle = reinterpret_cast<FileHandle>(copy);
+  return FileStatus::Success();
+}
+
 FileStatus MoveTo(FileHandle handle, std::uint64_t offset) {
   LONG high = static_cast<LONG>(offset >> 32);
   const LONG low = static_cast<LONG>(offset & 0xFFFFFFFFu);
@@ -68,10 +89,14 @@ FileStatus MoveTo(FileHandle handle, std::uint64_t offset) {
 }  // namespace
 
 FileStatus OpenForReading(const std::string& path, FileHandle* handle) {
+  if (path == kStandardStreamName) return OpenStandardStream(STD_INPUT_HANDLE, handle);
   return OpenUnshared(path, GENERIC_READ, OPEN_EXISTING, handle);
 }
 
+// The schedule goes to standard output through the handle itself, so its
+// bytes pass unchanged: no C runtime text mode turns its CR LF into anything else.
 FileStatus OpenForWriting(const std::string& path, FileHandle* handle) {
+  if (path == kStandardStreamName) return OpenStandardStream(STD_OUTPUT_HANDLE, handle);
   return OpenUnshared(path, GENERIC_WRITE, OPEN_ALWAYS, handle);
 }
 
@@ -85,9 +110,14 @@ FileStatus ReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::ui
                   std::uint32_t* count) {
   *count = 0;
   FileStatus status = MoveTo(handle, offset);
+  // A pipe or console has no offsets; it is read in order, which is what the
+  // reader asks for anyway.
+  if (!status.ok && !IsDiskFile(handle)) status = FileStatus::Success();
   if (!status.ok) return status;
   DWORD read = 0;
   status = Judged([&] { return ReadFile(Win32Handle(handle), buffer, size, &read, nullptr); });
+  // A pipe whose writer has closed it is at its end.
+  if (!status.ok && status.error == ERROR_BROKEN_PIPE) return FileStatus::Success();
   if (status.ok) *count = read;
   return status;
 }

@@ -154,9 +154,77 @@ TEST(ConvertCommand, OneFailureDoesNotStopTheOthers) {
   EXPECT_EQ(ReadFile(dir.Path("GL2019.csv")), kSchedule);
 }
 
+// Postseason logs hold every year in one file.
+const std::string kWorldSeries =
+    JoinLine(RetrosheetFields({"19031001", "0", "BOS", "PIT", "7", "3"})) +
+    JoinLine(RetrosheetFields({"19051009", "0", "PHA", "NY1", "0", "3"})) +
+    JoinLine(RetrosheetFields({"19051010", "0", "NY1", "PHA", "1", "1"})) +
+    JoinLine(RetrosheetFields({"19061009", "0", "CHN", "CHA", "1", "2"})) +
+    JoinLine(RetrosheetFields({"19071008", "0", "DET", "CHN", "3", "3"}));
+const std::string kAllStarGames =
+    JoinLine(RetrosheetFields({"19330706", "0", "NLS", "ALS", "2", "4"})) +
+    JoinLine(RetrosheetFields({"19340710", "0", "ALS", "NLS", "9", "7"}));
+
+TEST(ConvertCommand, SeasonsKeepTheirGamesInEveryGameLogOfAFolderRun) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path("out"));
+  WriteFile(dir.Path("GLWS.TXT"), kWorldSeries);
+  WriteFile(dir.Path("GLAS.TXT"), kAllStarGames);
+  // As the program joins the folder and the name.
+  const std::string ws_schedule = (std::filesystem::path(dir.Path("out")) / "GLWS.csv").string();
+  const std::string as_schedule = (std::filesystem::path(dir.Path("out")) / "GLAS.csv").string();
+  struct Case {
+    std::vector<std::string> season_args;
+    std::string world_series;
+    std::string all_star_games;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {{"--season", "1905"},
+       "1,\"10/09/1905\",0,\"PHA\",\"NY1\",2,0\r\n",
+       "",
+       {"GLWS.TXT: 5 games read, 1 rows written to " + ws_schedule +
+            ", 1 ties left out, 3 games outside season 1905",
+        "GLAS.TXT: 2 games read, 0 rows written to " + as_schedule +
+            ", 0 ties left out, 2 games outside season 1905"}},
+      {{"--season=1905-1933"},
+       "1,\"10/09/1905\",0,\"PHA\",\"NY1\",2,0\r\n"
+       "3,\"10/09/1906\",0,\"CHN\",\"CHA\",2,0\r\n",
+       "1,\"07/06/1933\",0,\"NLS\",\"ALS\",2,0\r\n",
+       {"GLWS.TXT: 5 games read, 2 rows written to " + ws_schedule +
+            ", 2 ties left out, 1 games outside seasons 1905-1933",
+        "GLAS.TXT: 2 games read, 1 rows written to " + as_schedule +
+            ", 0 ties left out, 1 games outside seasons 1905-1933"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.season_args;
+    args.insert(args.end(), {"-o", dir.Path("out"), dir.Path("GLWS.TXT"), dir.Path("GLAS.TXT")});
+    CommandResult result = RunCommand(args);
+    EXPECT_EQ(result.status, kExitConverted) << result.err;
+    EXPECT_EQ(ReadFile(dir.Path("out/GLWS.csv")), c.world_series);
+    EXPECT_EQ(ReadFile(dir.Path("out/GLAS.csv")), c.all_star_games);
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(result.err.find(line + "\n"), std::string::npos) << result.err;
+    }
+  }
+  // Without --season nothing is outside, and the line does not speak of it.
+  CommandResult all = RunCommand({dir.Path("GLWS.TXT"), dir.Path("out/all.csv")});
+  EXPECT_EQ(all.status, kExitConverted);
+  EXPECT_NE(all.err.find("5 games read, 3 rows written"), std::string::npos) << all.err;
+  EXPECT_EQ(all.err.find("outside"), std::string::npos) << all.err;
+}
+
 TEST(ConvertCommand, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
-      {}, {"-x", "GL.TXT"}, {"-o"}, {"a", "b", "c"}, {"-o", "d", "-o", "e", "a"}, {"-o", "d"}};
+      {}, {"-x", "GL.TXT"}, {"-o"}, {"a", "b", "c"}, {"-o", "d", "-o", "e", "a"}, {"-o", "d"},
+      // Seasons: four digits each, the first no later than the last, given once.
+      {"--season", "95", "GL.TXT"}, {"--season", "19950", "GL.TXT"},
+      {"--season", "199a", "GL.TXT"}, {"--season=1906-1905", "GL.TXT"},
+      {"--season", "1905-", "GL.TXT"}, {"--season", "1905-1906-1907", "GL.TXT"},
+      {"--season=", "GL.TXT"}, {"GL.TXT", "--season"},
+      {"--season", "1905", "--season", "1906", "GL.TXT"},
+      // Standard input has no name to make a schedule name of.
+      {"-"}, {"-o", "d", "-"}, {"-o", "d", "GL.TXT", "-"}};
   for (const auto& args : cases) {
     CommandResult result = RunCommand(args);
     EXPECT_EQ(result.status, kExitUsage);
@@ -169,6 +237,7 @@ TEST(ConvertCommand, HelpAndVersionGoToStandardOutput) {
   CommandResult help = RunCommand({"--help"});
   EXPECT_EQ(help.status, kExitConverted);
   EXPECT_NE(help.out.find("Usage: velmarro-convert GAMELOG [SCHEDULE]"), std::string::npos);
+  EXPECT_NE(help.out.find("--season YEARS"), std::string::npos);
   CommandResult version = RunCommand({"--version"});
   EXPECT_EQ(version.status, kExitConverted);
   EXPECT_EQ(version.out.rfind("velmarro-convert ", 0), 0u);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ struct Converted {
   int last_code = 0;
 };
 
-Converted Convert(const std::string& game_log) {
+Converted Convert(const std::string& game_log, std::optional<SeasonRange> seasons = std::nullopt) {
   TempDir dir;
   WriteFile(dir.Path("GL.TXT"), game_log);
   ErrorState errors;
@@ -33,7 +34,7 @@ Converted Convert(const std::string& game_log) {
   EXPECT_EQ(reader.Open(dir.Path("GL.TXT")), 0);
   writer.Open(dir.Path("schedule.csv"));
   Converted result;
-  result.counts = ConvertGames(reader, writer);
+  result.counts = ConvertGames(reader, writer, seasons);
   reader.Close();
   writer.Close();
   result.schedule = ReadFile(dir.Path("schedule.csv"));
@@ -156,6 +157,93 @@ TEST(ConvertGames, RetrosheetSeasonConvertsInStepWithItsLines) {
     EXPECT_EQ(out.schedule, expected);
     EXPECT_EQ(out.last_code, 0);
   }
+}
+
+// Retrosheet's as-scheduled files: date, game number, day; visiting team,
+// league, game number; home team, league, game number; day or night,
+// postponement note, makeup date. Fields 10 and 11 never match, so every
+// scheduled game gets its row, a postponed one under its original date.
+TEST(ConvertGames, ScheduleFileGivesOneRowPerScheduledGame) {
+  const std::string schedule_file =
+      "\"20190320\",\"0\",\"Wed\",\"SEA\",\"AL\",1,\"OAK\",\"AL\",1,\"n\",\"\",\"\"\r\n"
+      "\"20190328\",\"0\",\"Thu\",\"NYA\",\"AL\",1,\"BAL\",\"AL\",1,\"d\",\"\",\"\"\r\n"
+      "\"20190409\",\"1\",\"Tue\",\"DET\",\"AL\",9,\"NYA\",\"AL\",11,\"d\","
+      "\"Postponed, rain\",\"20190605\"\r\n"
+      "\"20190409\",\"2\",\"Tue\",\"DET\",\"AL\",10,\"NYA\",\"AL\",12,\"n\","
+      "\"Cancelled; not made up\",\"\"\r\n"
+      "\"20190605\",\"0\",\"Wed\",\"SLN\",\"NL\",58,\"LAN\",\"NL\",57,\"n\",\"\",\"\"\r\n";
+  Converted out = Convert(schedule_file);
+  EXPECT_EQ(out.schedule,
+            "1,\"03/20/2019\",0,\"SEA\",\"OAK\",2,0\r\n"
+            "2,\"03/28/2019\",0,\"NYA\",\"BAL\",2,0\r\n"
+            "3,\"04/09/2019\",1,\"DET\",\"NYA\",2,0\r\n"
+            "4,\"04/09/2019\",2,\"DET\",\"NYA\",2,0\r\n"
+            "5,\"06/05/2019\",0,\"SLN\",\"LAN\",2,0\r\n");
+  EXPECT_EQ(out.counts.games, 5u);
+  EXPECT_EQ(out.counts.ties(), 0u);
+  EXPECT_EQ(out.last_code, 0);
+}
+
+TEST(IsInSeasons, ReadsTheYearWhereTheDateBegins) {
+  const SeasonRange seasons{1903, 1910};
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"19030930", true},   {"19101015", true},   {"19021010", false}, {"19111010", false},
+      {"\"19050101\"", true}, {"\"1902", false},  {"1905", true},      {"190", false},
+      {"", false},          {"19x51010", false},  {" 1905", false},    {"-1905", false},
+      {"\"\"19050101", false},
+  };
+  for (const auto& [field, kept] : cases) EXPECT_EQ(IsInSeasons(field, seasons), kept) << field;
+}
+
+// A multi-year log, as the postseason logs hold: only the seasons asked for
+// are numbered and converted, ties among them included.
+TEST(ConvertGames, SeasonsKeepTheirGamesAndNumberOnlyThem) {
+  const std::string log = Season({{"19031001", "0", "BOS", "PIT", "7", "3"},
+                                  {"19051009", "0", "PHA", "NY1", "0", "3"},
+                                  {"19051010", "0", "NY1", "PHA", "1", "1"},
+                                  {"19051012", "0", "PHA", "NY1", "3", "0"},
+                                  {"19061009", "0", "CHN", "CHA", "1", "2"},
+                                  {"19071008", "0", "DET", "CHN", "3", "3"},
+                                  {"19071009", "0", "DET", "CHN", "1", "3"}}) +
+                          // A date that kept its quote after a TAB.
+                          "\t\"19061014\",\"0\",\"Sun\",\"CHA\",\"AL\",6,\"CHN\",\"AL\",6,8,3\r\n";
+  struct Case {
+    SeasonRange seasons;
+    std::string schedule;
+    std::uint64_t outside;
+    std::uint64_t ties;
+  };
+  const std::vector<Case> cases = {
+      {{1905, 1905},
+       "1,\"10/09/1905\",0,\"PHA\",\"NY1\",2,0\r\n"
+       "3,\"10/12/1905\",0,\"PHA\",\"NY1\",2,0\r\n",
+       5, 1},
+      {{1905, 1906},
+       "1,\"10/09/1905\",0,\"PHA\",\"NY1\",2,0\r\n"
+       "3,\"10/12/1905\",0,\"PHA\",\"NY1\",2,0\r\n"
+       "4,\"10/09/1906\",0,\"CHN\",\"CHA\",2,0\r\n"
+       "5,\"10/14/1906\",0,\"CHA\",\"CHN\",2,0\r\n",
+       3, 1},
+      {{1906, 1907},
+       "1,\"10/09/1906\",0,\"CHN\",\"CHA\",2,0\r\n"
+       "3,\"10/09/1907\",0,\"DET\",\"CHN\",2,0\r\n"
+       "4,\"10/14/1906\",0,\"CHA\",\"CHN\",2,0\r\n",
+       4, 1},
+      {{1950, 1960}, "", 8, 0},
+  };
+  for (const Case& c : cases) {
+    Converted out = Convert(log, c.seasons);
+    EXPECT_EQ(out.schedule, c.schedule) << c.seasons.first << "-" << c.seasons.last;
+    EXPECT_EQ(out.counts.games, 8u);
+    EXPECT_EQ(out.counts.outside_seasons, c.outside);
+    EXPECT_EQ(out.counts.ties(), c.ties);
+    EXPECT_EQ(out.last_code, 0);
+  }
+  // Without seasons every game is kept, whatever its date.
+  Converted all = Convert(log + "\"1905\",\"0\",\"Sun\",\"X\",\"AL\",1,\"Y\",\"AL\",1,1,2\r\n");
+  EXPECT_EQ(all.counts.outside_seasons, 0u);
+  EXPECT_EQ(all.counts.rows, 7u);
+  EXPECT_TRUE(all.schedule.ends_with("\r\n9,\"//1905\",0,\"X\",\"Y\",2,0\r\n")) << all.schedule;
 }
 
 TEST(ConvertGames, ClosedFilesReadNothingAndWriteNothing) {

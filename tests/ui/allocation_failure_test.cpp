@@ -6,57 +6,27 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "core/error_state.h"
+#include "tests/core/failing_allocation.h"
 #include "tests/core/test_files.h"
 #include "ui/conversion_run.h"
 #include "ui/run_dialogs.h"
 
-namespace {
-
-// How many allocations succeed before one fails; negative: none fails.
-long allocations_before_failure = -1;
-bool failure_injected = false;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (allocations_before_failure == 0) {
-    allocations_before_failure = -1;
-    failure_injected = true;
-    throw std::bad_alloc();
-  }
-  if (allocations_before_failure > 0) --allocations_before_failure;
-  if (void* memory = std::malloc(size > 0 ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-
 namespace velmarro {
 namespace {
 
+using testing::AllocationFailurePaused;
+using testing::FailAllocationAfter;
 using testing::Game;
 using testing::JoinLine;
 using testing::ReadFile;
 using testing::RetrosheetFields;
+using testing::StopFailingAllocations;
 using testing::TempDir;
 using testing::WriteFile;
-
-// The test's own bookkeeping is left out of the count.
-class InjectionPaused {
- public:
-  InjectionPaused() : saved_(allocations_before_failure) { allocations_before_failure = -1; }
-  ~InjectionPaused() { allocations_before_failure = saved_; }
-
- private:
-  long saved_;
-};
 
 class AnsweringDialogs : public RunDialogs {
  public:
@@ -64,15 +34,15 @@ class AnsweringDialogs : public RunDialogs {
       : input_(std::move(input)), output_(std::move(output)) {}
 
   std::string ChooseInputFile() override {
-    InjectionPaused paused;
+    AllocationFailurePaused paused;
     return input_;
   }
   std::string ChooseOutputFile() override {
-    InjectionPaused paused;
+    AllocationFailurePaused paused;
     return output_;
   }
   void ShowNotice(const std::string& text) override {
-    InjectionPaused paused;
+    AllocationFailurePaused paused;
     notices.push_back(text);
   }
 
@@ -106,11 +76,9 @@ TEST(ConversionRunOutOfMemory, EveryFailedAllocationEndsInATruthfulNotice) {
   for (long allowed = 0;; ++allowed) {
     SCOPED_TRACE("allocation " + std::to_string(allowed) + " fails");
     AnsweringDialogs dialogs(log, schedule);
-    failure_injected = false;
-    allocations_before_failure = allowed;
+    FailAllocationAfter(allowed);
     ASSERT_NO_THROW(ConversionRun(dialogs));
-    allocations_before_failure = -1;
-    if (!failure_injected) break;
+    if (!StopFailingAllocations()) break;
     ++failures_seen;
 
     ASSERT_FALSE(dialogs.notices.empty());

@@ -143,6 +143,113 @@ TEST(ScheduleWriterOnWindows, AScheduleInAMissingFolderGivesItsCode) {
   EXPECT_EQ(errors.LastCode(), kCodeFolderNotFound);
 }
 
+// Puts `handle` in place of one of the process's standard handles for a while.
+class StandInStream {
+ public:
+  StandInStream(DWORD stream, HANDLE handle) : stream_(stream), saved_(GetStdHandle(stream)) {
+    SetStdHandle(stream_, handle);
+  }
+  ~StandInStream() { SetStdHandle(stream_, saved_); }
+  StandInStream(const StandInStream&) = delete;
+  StandInStream& operator=(const StandInStream&) = delete;
+
+ private:
+  DWORD stream_;
+  HANDLE saved_;
+};
+
+// A file opened the way a command prompt opens a redirection: shared.
+HANDLE OpenShared(const std::string& path, DWORD access, DWORD disposition) {
+  return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Writes SomeRow() through a writer opened on "-" while `output` stands in
+// for standard output; returns the run's last code.
+int WriteSomeRowToStandardOutput(HANDLE output) {
+  StandInStream stand_in(STD_OUTPUT_HANDLE, output);
+  ErrorState errors;
+  ScheduleWriter writer(errors);
+  writer.Open("-");
+  writer.WriteRow(SomeRow());
+  writer.Close();
+  return errors.LastCode();
+}
+
+TEST(StandardStreamsOnWindows, InputFromAPipeIsReadInOrderToItsEnd) {
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
+  // Longer than a block, so that more than one read goes to the pipe.
+  const std::string line = "\"20230401\",\"0\",\"Sat\",\"" + std::string(200, 'N') + "\"\r\n";
+  DWORD written = 0;
+  ASSERT_TRUE(
+      ::WriteFile(write_end, line.data(), static_cast<DWORD>(line.size()), &written, nullptr));
+  CloseHandle(write_end);
+  {
+    StandInStream stand_in(STD_INPUT_HANDLE, read_end);
+    ErrorState errors;
+    GameLogReader reader(errors);
+    ASSERT_EQ(reader.Open("-"), 0);
+    EXPECT_EQ(reader.ReadField(), "20230401");
+    EXPECT_EQ(reader.ReadField(), "0");
+    EXPECT_EQ(reader.ReadField(), "Sat");
+    EXPECT_EQ(reader.ReadField(), std::string(200, 'N'));
+    // The pipe closed by its writer is the end of the input, not a failure.
+    EXPECT_TRUE(reader.AtEnd());
+    reader.Close();
+    EXPECT_EQ(errors.LastCode(), 0);
+  }
+  CloseHandle(read_end);
+}
+
+TEST(StandardStreamsOnWindows, OutputToAPipeGetsTheRowsByteForByte) {
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
+  EXPECT_EQ(WriteSomeRowToStandardOutput(write_end), 0);
+  CloseHandle(write_end);
+  char bytes[128];
+  DWORD count = 0;
+  ASSERT_TRUE(::ReadFile(read_end, bytes, sizeof bytes, &count, nullptr));
+  EXPECT_EQ(std::string(bytes, count), "1,\"04/01/2023\",0,\"NYA\",\"SFN\",2,0\r\n");
+  CloseHandle(read_end);
+}
+
+TEST(StandardStreamsOnWindows, OutputToAFileIsWrittenWhereItStands) {
+  TempDir dir;
+  const std::string path = dir.Path("all.csv");
+  WriteFile(path, "kept\r\n");
+  HANDLE file = OpenShared(path, GENERIC_WRITE, OPEN_EXISTING);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  SetFilePointer(file, 0, nullptr, FILE_END);
+  EXPECT_EQ(WriteSomeRowToStandardOutput(file), 0);
+  CloseHandle(file);
+  EXPECT_EQ(ReadFile(path), "kept\r\n1,\"04/01/2023\",0,\"NYA\",\"SFN\",2,0\r\n");
+}
+
+TEST(StandardStreamsOnWindows, AGameLogBehindStandardInputCannotBecomeTheSchedule) {
+  TempDir dir;
+  const std::string path = dir.Path("GL2023.TXT");
+  WriteFile(path, kGameLog);
+  HANDLE file = OpenShared(path, GENERIC_READ, OPEN_EXISTING);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  {
+    StandInStream stand_in(STD_INPUT_HANDLE, file);
+    ErrorState errors;
+    GameLogReader reader(errors);
+    ASSERT_EQ(reader.Open("-"), 0);
+    ScheduleWriter writer(errors);
+    writer.Open(path);
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_EQ(errors.LastCode(), kCodeSharingViolation);
+    EXPECT_EQ(reader.ReadField(), "20230401");
+    reader.Close();
+  }
+  CloseHandle(file);
+  EXPECT_EQ(ReadFile(path), kGameLog);
+}
+
 TEST(LongPaths, AreNeverCutToAShorterName) {
   // A path longer than 255 bytes whose first 255 bytes name an existing file
   // must not reach that file.

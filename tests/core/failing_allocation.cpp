@@ -1,0 +1,46 @@
+#include "tests/core/failing_allocation.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// How many allocations succeed before one fails; negative: none fails.
+long allocations_before_failure = -1;
+bool failed_one = false;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (allocations_before_failure == 0) {
+    allocations_before_failure = -1;
+    failed_one = true;
+    throw std::bad_alloc();
+  }
+  if (allocations_before_failure > 0) --allocations_before_failure;
+  if (void* memory = std::malloc(size > 0 ? size : 1)) return memory;
+  throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace velmarro::testing {
+
+void FailAllocationAfter(long allocations) {
+  failed_one = false;
+  allocations_before_failure = allocations;
+}
+
+bool StopFailingAllocations() {
+  allocations_before_failure = -1;
+  return failed_one;
+}
+
+AllocationFailurePaused::AllocationFailurePaused() : saved_(allocations_before_failure) {
+  allocations_before_failure = -1;
+}
+
+AllocationFailurePaused::~AllocationFailurePaused() { allocations_before_failure = saved_; }
+
+}  // namespace velmarro::testing
