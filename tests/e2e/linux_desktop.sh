@@ -4,7 +4,8 @@
 # geometry, clicks the button, types a game log into "Open File" and a schedule
 # into "Save File", dismisses the last notice, compares the schedule byte for
 # byte with velmarro-convert's, and closes the window (exit code 0). Also
-# checks that without a display the program ends with exit code 255.
+# checks that without a display the program ends with exit code 255, and that
+# the program left nothing in its empty settings folder (XDG_CONFIG_HOME).
 #
 #   tests/e2e/linux_desktop.sh BUILD_DIR [SCREENSHOT.png]
 #
@@ -206,4 +207,8 @@ kill -0 "$velmarro_pid" 2>/dev/null && fail "the program did not end after its w
 status=0
 wait "$velmarro_pid" || status=$?
 [[ $status -eq 0 ]] || fail "the program ended with exit code $status: $(cat "$work/velmarro.log")"
-echo "linux_desktop: closed with exit code 0; PASS"
+echo "linux_desktop: closed with exit code 0"
+
+left_behind=$(find "$work/config" -mindepth 1)
+[[ -z $left_behind ]] || fail "the program wrote settings: $left_behind"
+echo "linux_desktop: the settings folder is still empty; PASS"
