@@ -21,12 +21,17 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME velmarro-${PROJECT_VERSION}-windows-x64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_per_generator.cmake)
 
   # The installer, when `makensis` is there to make it.
   find_program(VELMARRO_MAKENSIS makensis)
   if(VELMARRO_MAKENSIS)
     list(APPEND CPACK_GENERATOR NSIS)
   endif()
+  # A 64-bit installer for the 64-bit programs: it installs into the 64-bit
+  # Program Files and runs where only 64-bit programs do.
+  set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
   set(CPACK_PACKAGE_INSTALL_DIRECTORY Velmarro)
   set(CPACK_NSIS_PACKAGE_NAME Velmarro)
   set(CPACK_NSIS_DISPLAY_NAME "Velmarro ${PROJECT_VERSION}")

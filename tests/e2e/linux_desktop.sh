@@ -9,6 +9,9 @@
 #
 #   tests/e2e/linux_desktop.sh BUILD_DIR [SCREENSHOT.png]
 #
+# VELMARRO and VELMARRO_CONVERT, when set, name the programs to drive instead
+# of BUILD_DIR's (the installed ones, for instance).
+#
 # Needs Xvfb, openbox, xdotool, xwininfo and wmctrl (scripts/test-e2e-linux
 # installs them). The picture of the window is saved to
 # BUILD_DIR/e2e/velmarro-window.png and, when given, to SCREENSHOT.png.
@@ -27,8 +30,8 @@ for tool in Xvfb openbox xdotool xwininfo wmctrl; do
   command -v "$tool" >/dev/null ||
     fail "$tool is missing; scripts/test-e2e-linux installs xvfb openbox xdotool x11-utils wmctrl"
 done
-velmarro=$build_dir/app/velmarro
-converter=$build_dir/cli/velmarro-convert
+velmarro=${VELMARRO:-$build_dir/app/velmarro}
+converter=${VELMARRO_CONVERT:-$build_dir/cli/velmarro-convert}
 grab=$build_dir/tests/e2e/grab_screen_area
 for program in "$velmarro" "$converter" "$grab"; do
   [[ -x $program ]] || fail "$program is not built; build $build_dir first"
