@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace velmarro {
@@ -13,6 +14,9 @@ struct PlatformCase {
   DisplayEnvironment environment;
   std::optional<std::string> expected;
 };
+
+// Names the case in test names and failures instead of dumping its bytes.
+void PrintTo(const PlatformCase& platform_case, std::ostream* out) { *out << platform_case.name; }
 
 class PreferredQtPlatformTest : public testing::TestWithParam<PlatformCase> {};
 

@@ -1,6 +1,7 @@
 // Qt's file chooser loads its view, history and last folder from the user's
 // settings and saves them when it closes; after KeepQtSettingsAway it does
-// neither. The settings folder is a temporary XDG_CONFIG_HOME (see main).
+// neither. The settings folder is a temporary XDG_CONFIG_HOME (see
+// tests/ui/qt/qt_test_main.cpp).
 
 #include "app/qt_settings.h"
 

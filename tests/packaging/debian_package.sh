@@ -25,8 +25,18 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 [[ $(id -u) -eq 0 ]] || fail "installing a package needs root"
 "$root/scripts/install-packages" xvfb openbox xdotool x11-utils wmctrl
 
+installed() { dpkg-query -W -f='${db:Status-Abbrev}' velmarro 2>/dev/null | grep -q '^ii'; }
+# What apt-get remove leaves can only be told on a machine that did not have
+# the package before.
+installed && fail "velmarro is installed already; remove it first (apt-get remove velmarro)"
+
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+cleanup() {
+  # A failed run takes the package away again too.
+  if installed; then DEBIAN_FRONTEND=noninteractive apt-get remove -y velmarro >/dev/null 2>&1 || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 # The package's files, without its folders: some are shared with others.
 dpkg-deb --fsys-tarfile "$package" | tar -t | grep -v '/$' | sed 's|^\./|/|' >"$work/files"
@@ -41,23 +51,10 @@ while read -r file; do
 done <"$work/files"
 [[ $(command -v velmarro-convert) == /usr/bin/velmarro-convert ]] || fail "velmarro-convert is not /usr/bin's"
 
-# Two games and a tie between them, on 161-field lines as current game logs
-# have them.
-game_line() {  # DATE NUMBER VISITOR HOME VISITOR_SCORE HOME_SCORE
-  local fields=("\"$1\"" "\"$2\"" '"Sat"' "\"$3\"" '"AL"' 1 "\"$4\"" '"NL"' 1 "$5" "$6" 54)
-  while ((${#fields[@]} < 160)); do fields+=("${#fields[@]}"); done
-  fields+=('"Y"')
-  local IFS=,
-  printf '%s\r\n' "${fields[*]}"
-}
-{
-  game_line 20230401 0 NYA SFN 3 5
-  game_line 20230401 1 BOS BAL 2 2
-  game_line 20230402 2 NYA SFN 7 1
-} >"$work/GL2023.TXT"
-printf '1,"04/01/2023",0,"NYA","SFN",2,0\r\n3,"04/02/2023",2,"NYA","SFN",2,0\r\n' >"$work/expected.csv"
+fixtures=$root/tests/packaging/fixtures
+cp "$fixtures/GL2023.TXT" "$work/"
 (cd "$work" && velmarro-convert GL2023.TXT) || fail "velmarro-convert failed"
-cmp "$work/expected.csv" "$work/GL2023.csv" || fail "the installed velmarro-convert wrote another schedule"
+cmp "$fixtures/GL2023.csv" "$work/GL2023.csv" || fail "the installed velmarro-convert wrote another schedule"
 echo "debian_package: /usr/bin/velmarro-convert wrote the expected schedule"
 
 desktop_entry=/usr/share/applications/org.velmarro.Velmarro.desktop

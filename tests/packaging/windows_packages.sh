@@ -54,20 +54,13 @@ for program in velmarro velmarro-convert; do
 done
 echo "windows_packages: both programs carry the icon and version $version"
 
-# Three games on 161-field lines, one of them a tie.
-game_line() {  # DATE NUMBER VISITOR HOME VISITOR_SCORE HOME_SCORE
-  local fields=("\"$1\"" "\"$2\"" '"Sat"' "\"$3\"" '"AL"' 1 "\"$4\"" '"NL"' 1 "$5" "$6" 54)
-  while ((${#fields[@]} < 160)); do fields+=("\"x${#fields[@]}\""); done
-  fields+=('"Y"')
-  local IFS=,
-  printf '%s\r\n' "${fields[*]}"
-}
-{
-  game_line 20230401 0 NYA SFN 3 5
-  game_line 20230401 1 BOS BAL 2 2
-  game_line 20230402 2 NYA SFN 7 1
-} >"$work/GL2023.TXT"
+# The Linux converter must write the fixture's schedule too: both then agree
+# with what it should be, not merely with each other.
+fixtures=$root/tests/packaging/fixtures
+cp "$fixtures/GL2023.TXT" "$work/"
 "$reference" "$work/GL2023.TXT" "$work/expected.csv" 2>/dev/null || fail "the Linux converter failed"
+cmp "$fixtures/GL2023.csv" "$work/expected.csv" || fail "the Linux converter wrote another schedule"
+
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 # Converts the game log with the velmarro-convert.exe given into NAME.csv and
