@@ -11,6 +11,8 @@
 #include <QMessageLogContext>
 #include <QString>
 
+#include "app/qt_platform_choice.h"
+#include "app/qt_settings.h"
 #include "ui/conversion_run.h"
 #include "ui/qt/main_dialog.h"
 #include "ui/qt/qt_run_dialogs.h"
@@ -31,6 +33,10 @@ int RunProgram(char* program_name) {
   // Command-line arguments are not read: Qt gets only the program's name.
   int qt_argc = 1;
   char* qt_argv[] = {program_name, nullptr};
+  velmarro::RequestPreferredQtPlatform();
+  velmarro::KeepQtSettingsAway();
+  // Ties the window to the installed desktop entry and its icon.
+  QApplication::setDesktopFileName(QStringLiteral(VELMARRO_APP_ID));
   QApplication application(qt_argc, qt_argv);
 
   // The main dialog's window owns the choosers of every run it starts.

@@ -4,9 +4,13 @@
 # geometry, clicks the button, types a game log into "Open File" and a schedule
 # into "Save File", dismisses the last notice, compares the schedule byte for
 # byte with velmarro-convert's, and closes the window (exit code 0). Also
-# checks that without a display the program ends with exit code 255.
+# checks that without a display the program ends with exit code 255, and that
+# the program left nothing in its empty settings folder (XDG_CONFIG_HOME).
 #
 #   tests/e2e/linux_desktop.sh BUILD_DIR [SCREENSHOT.png]
+#
+# VELMARRO and VELMARRO_CONVERT, when set, name the programs to drive instead
+# of BUILD_DIR's (the installed ones, for instance).
 #
 # Needs Xvfb, openbox, xdotool, xwininfo and wmctrl (scripts/test-e2e-linux
 # installs them). The picture of the window is saved to
@@ -26,8 +30,8 @@ for tool in Xvfb openbox xdotool xwininfo wmctrl; do
   command -v "$tool" >/dev/null ||
     fail "$tool is missing; scripts/test-e2e-linux installs xvfb openbox xdotool x11-utils wmctrl"
 done
-velmarro=$build_dir/app/velmarro
-converter=$build_dir/cli/velmarro-convert
+velmarro=${VELMARRO:-$build_dir/app/velmarro}
+converter=${VELMARRO_CONVERT:-$build_dir/cli/velmarro-convert}
 grab=$build_dir/tests/e2e/grab_screen_area
 for program in "$velmarro" "$converter" "$grab"; do
   [[ -x $program ]] || fail "$program is not built; build $build_dir first"
@@ -206,4 +210,8 @@ kill -0 "$velmarro_pid" 2>/dev/null && fail "the program did not end after its w
 status=0
 wait "$velmarro_pid" || status=$?
 [[ $status -eq 0 ]] || fail "the program ended with exit code $status: $(cat "$work/velmarro.log")"
-echo "linux_desktop: closed with exit code 0; PASS"
+echo "linux_desktop: closed with exit code 0"
+
+left_behind=$(find "$work/config" -mindepth 1)
+[[ -z $left_behind ]] || fail "the program wrote settings: $left_behind"
+echo "linux_desktop: the settings folder is still empty; PASS"
