@@ -326,11 +326,18 @@ GameLogRecord GameLogReader::ReadRecord() {
 }
 
 void GameLogReader::ReadRecord(GameLogRecord& record, const FieldSelection& keep) {
-  for (std::string& text : record) text.clear();
+  if (keep != selection_) {
+    selection_ = keep;
+    fields_to_read_ = kFieldsPerRecord;
+    while (fields_to_read_ > 0 && !keep[fields_to_read_ - 1]) --fields_to_read_;
+  }
+  for (std::size_t field = 0; field < fields_to_read_; ++field) {
+    if (keep[field]) record[field].clear();
+  }
   for (std::size_t field = 0; field < kFieldsPerRecord; ++field) {
     if (!keep[field]) {
       // After the last kept field the line is only passed over.
-      if ((keep >> field).none()) return DropRestOfLine(kFieldsPerRecord - field);
+      if (field >= fields_to_read_) return DropRestOfLine(kFieldsPerRecord - field);
       field = PassOverFieldsInBlock(keep, field);
     }
     std::string* text = keep[field] ? &record[field] : nullptr;

@@ -68,7 +68,8 @@ class GameLogReader {
   GameLogRecord ReadRecord();
 
   // The same into `record`, keeping only the fields in `keep`; the others
-  // are left empty. Reusing one record saves its storage from line to line.
+  // are not touched, so they stay empty in a record that only this reads
+  // into. Reusing one record saves its storage from line to line.
   void ReadRecord(GameLogRecord& record, const FieldSelection& keep);
 
   // Releases the file; a closed reader is left as it is.
@@ -114,6 +115,10 @@ class GameLogReader {
   std::uint32_t valid_ = 0;
   std::uint64_t block_offset_ = 0;
   std::uint32_t index_ = 0;
+  // The selection ReadRecord was last given, and how many fields it reads
+  // before the rest of a line is only passed over.
+  FieldSelection selection_;
+  std::size_t fields_to_read_ = 0;
   // Set when the fetch after a CR failed: an LF at the start of the next
   // block still belongs to that line end.
   bool line_feed_may_follow_ = false;

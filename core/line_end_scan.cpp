@@ -68,6 +68,19 @@ std::uint64_t PrefixParity(std::uint64_t bits) {
   return bits;
 }
 
+// A scan that stops at `resume` has passed over the fields ended by the
+// commas outside quotes before it. Stops are rare, so they are counted only
+// then, byte by byte over a stretch known to follow the fast rules.
+LineEndScan Stopped(const std::uint8_t* begin, const std::uint8_t* resume) {
+  std::size_t fields = 0;
+  bool inside_quotes = false;
+  for (const std::uint8_t* at = begin; at != resume; ++at) {
+    if (*at == '"') inside_quotes = !inside_quotes;
+    if (*at == ',' && !inside_quotes) ++fields;
+  }
+  return {resume, false, fields};
+}
+
 // The bits 0 to `bit`.
 std::uint64_t UpTo(int bit) { return bit == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << bit) - 1; }
 
@@ -75,7 +88,6 @@ std::uint64_t UpTo(int bit) { return bit == 63 ? ~std::uint64_t{0} : (std::uint6
 
 LineEndScan ScanForLineEnd(const std::uint8_t* begin, const std::uint8_t* end) {
   const std::uint8_t* field_start = begin;
-  std::size_t fields_passed = 0;
   // What the chunk inherits from the bytes before it.
   bool inside_quotes = false;
   bool starts_field = true;
@@ -115,13 +127,10 @@ LineEndScan ScanForLineEnd(const std::uint8_t* begin, const std::uint8_t* end) {
 
     const std::uint64_t first_unusual = unusual & -unusual;
     const std::uint64_t line_ends_first = line_ends & (first_unusual - 1);
-    // Where the field rules take over when the scan stops at `bit`.
-    auto stop_at = [&](int bit) -> LineEndScan {
+    // The last field start up to `bit`.
+    auto field_start_up_to = [&](int bit) {
       const std::uint64_t starts = field_starts & UpTo(bit);
-      if (starts == 0) return {field_start, false, fields_passed};
-      const int start = 63 - std::countl_zero(starts);
-      const std::uint64_t passed = start == 0 ? 0 : commas & UpTo(start - 1);
-      return {chunk + start, false, fields_passed + std::popcount(passed)};
+      return starts == 0 ? field_start : chunk + (63 - std::countl_zero(starts));
     };
 
     if (line_ends_first != 0) {
@@ -129,21 +138,20 @@ LineEndScan ScanForLineEnd(const std::uint8_t* begin, const std::uint8_t* end) {
       const std::uint8_t* after = chunk + at + 1;
       if ((masks.carriage_return >> at) & 1) {
         // Whether an LF follows is for the next bytes to say.
-        if (after == end) return stop_at(at);
+        if (after == end) return Stopped(begin, field_start_up_to(at));
         if (*after == '\n') ++after;
       }
       return {after, true, 0};
     }
-    if (unusual != 0) return stop_at(std::countr_zero(unusual));
+    if (unusual != 0) return Stopped(begin, field_start_up_to(std::countr_zero(unusual)));
 
-    field_start = stop_at(count - 1).resume;
+    field_start = field_start_up_to(count - 1);
     starts_field = (commas >> (count - 1)) & 1;
     if (starts_field) field_start = chunk + count;
-    fields_passed += std::popcount(commas & valid);
     inside_quotes = (quoted >> 63) & 1;
     follows_closing_quote = (closing >> 63) & 1;
   }
-  return {field_start, false, fields_passed};
+  return Stopped(begin, field_start);
 }
 
 }  // namespace velmarro
