@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string_view>
+#include <thread>
 
+#include "cli/jobs_in_order.h"
 #include "core/error_state.h"
 #include "core/game_conversion.h"
 #include "core/platform/file_layer.h"
@@ -162,32 +165,50 @@ fs::path Resolved(const std::string& path) {
   return error ? fs::path(path).lexically_normal() : resolved;
 }
 
-// Two names of one file: the same existing file, or the same place. Standard
-// input and output have no name to compare: a disk file behind one of them is
-// held while it is open, so it cannot be opened by name as the other file.
-bool SameFile(const std::string& a, const std::string& b) {
-  if (IsStandardStream(a) || IsStandardStream(b)) return false;
-  std::error_code error;
-  return fs::equivalent(a, b, error) || Resolved(a) == Resolved(b);
+// Where each job's files lie, worked out once: resolving a path costs system
+// calls, and every schedule is compared with every game log.
+struct ResolvedJob {
+  fs::path game_log;
+  fs::path schedule;
+};
+
+std::vector<ResolvedJob> ResolveJobs(const Plan& plan) {
+  std::vector<ResolvedJob> resolved;
+  for (const Job& job : plan.jobs) resolved.push_back({Resolved(job.game_log), Resolved(job.schedule)});
+  return resolved;
 }
 
-// Why `job` must not write its schedule, if it must not: the schedule would
-// be one of the game logs, or another job's schedule.
-std::optional<std::string> RefusalOf(const Plan& plan, std::size_t index) {
+// Why job `index` must not write its schedule, if it must not: the schedule
+// would be one of the game logs, or another job's schedule. Two names name
+// one file when they lead to the same place, or when the schedule exists and
+// is that file under another name (a hard link). Standard input and output
+// have no name to compare: a disk file behind one of them is held while it
+// is open, so it cannot be opened by name as the other file.
+std::optional<std::string> RefusalOf(const Plan& plan, const std::vector<ResolvedJob>& resolved,
+                                     std::size_t index) {
   const Job& job = plan.jobs[index];
-  for (const Job& other : plan.jobs) {
-    if (SameFile(job.schedule, other.game_log)) return "it is one of the game logs to convert";
+  if (IsStandardStream(job.schedule)) return std::nullopt;
+  std::error_code error;
+  const bool schedule_exists = fs::exists(job.schedule, error);
+  auto names_the_schedule = [&](const std::string& other, const fs::path& other_resolved) {
+    if (IsStandardStream(other)) return false;
+    if (resolved[index].schedule == other_resolved) return true;
+    std::error_code unknown;
+    return schedule_exists && fs::equivalent(job.schedule, other, unknown);
+  };
+  for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
+    if (names_the_schedule(plan.jobs[i].game_log, resolved[i].game_log)) {
+      return "it is one of the game logs to convert";
+    }
   }
   for (std::size_t i = 0; i < index; ++i) {
-    if (SameFile(job.schedule, plan.jobs[i].schedule)) {
+    if (names_the_schedule(plan.jobs[i].schedule, resolved[i].schedule)) {
       return "the schedule of " + GameLogName(plan.jobs[i].game_log) + " goes there too";
     }
   }
   return std::nullopt;
 }
 
-// Each message goes out whole, in one write, so that the lines of several
-// conversions running side by side do not mix.
 void Say(std::ostream& err, const std::string& message) { err << message + '\n'; }
 
 void SayCannot(std::ostream& err, const char* verb, const std::string& path, int code) {
@@ -232,6 +253,32 @@ bool Convert(const Job& job, std::optional<SeasonRange> seasons, std::ostream& e
   return true;
 }
 
+// What one game log's conversion said, and whether it succeeded.
+struct JobOutcome {
+  std::string lines;
+  bool converted = false;
+  bool out_of_memory = false;
+};
+
+JobOutcome RunJob(const Plan& plan, const std::vector<ResolvedJob>& resolved, std::size_t index) {
+  JobOutcome outcome;
+  try {
+    std::ostringstream lines;
+    const Job& job = plan.jobs[index];
+    if (std::optional<std::string> refusal = RefusalOf(plan, resolved, index)) {
+      Say(lines, std::string(kProgram) + ": will not write " + ScheduleName(job.schedule) + ": " +
+                     *refusal);
+    } else {
+      outcome.converted = Convert(job, plan.seasons, lines);
+    }
+    outcome.lines = std::move(lines).str();
+  } catch (const std::bad_alloc&) {
+    outcome.converted = false;
+    outcome.out_of_memory = true;
+  }
+  return outcome;
+}
+
 int RunPlannedConversions(const std::vector<std::string>& args, std::ostream& out,
                           std::ostream& err) {
   Plan plan;
@@ -247,22 +294,22 @@ int RunPlannedConversions(const std::vector<std::string>& args, std::ostream& ou
     out << kProgram << ' ' << VELMARRO_VERSION << '\n';
     return kExitConverted;
   }
+  const std::vector<ResolvedJob> resolved = ResolveJobs(plan);
   bool all_converted = true;
-  for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
-    if (std::optional<std::string> refusal = RefusalOf(plan, i)) {
-      Say(err, std::string(kProgram) + ": will not write " + ScheduleName(plan.jobs[i].schedule) +
-                   ": " + *refusal);
-      all_converted = false;
-      continue;
-    }
-    try {
-      all_converted = Convert(plan.jobs[i], plan.seasons, err) && all_converted;
-    } catch (const std::bad_alloc&) {
-      // Words that need no memory of their own; the next game log may fare better.
-      err << kOutOfMemoryMessage;
-      all_converted = false;
-    }
-  }
+  // Game logs are converted side by side, one per core; what each one says
+  // goes out whole and in the order they were named.
+  RunJobsInOrder<JobOutcome>(
+      plan.jobs.size(), std::max(1u, std::thread::hardware_concurrency()),
+      [&](std::size_t index) { return RunJob(plan, resolved, index); },
+      [&](JobOutcome& outcome) {
+        // Words that need no memory of their own when memory ran out.
+        if (outcome.out_of_memory) {
+          err << kOutOfMemoryMessage;
+        } else {
+          err << outcome.lines;
+        }
+        all_converted = outcome.converted && all_converted;
+      });
   return all_converted ? kExitConverted : kExitSomeFailed;
 }
 

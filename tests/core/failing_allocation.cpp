@@ -1,23 +1,26 @@
 #include "tests/core/failing_allocation.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
 
 // How many allocations succeed before one fails; negative: none fails.
-long allocations_before_failure = -1;
-bool failed_one = false;
+// Conversions may run on several threads.
+std::atomic<long> allocations_before_failure = -1;
+std::atomic<bool> failed_one = false;
 
 }  // namespace
 
 void* operator new(std::size_t size) {
-  if (allocations_before_failure == 0) {
-    allocations_before_failure = -1;
+  long left = allocations_before_failure.load();
+  while (left >= 0 && !allocations_before_failure.compare_exchange_weak(left, left - 1)) {
+  }
+  if (left == 0) {
     failed_one = true;
     throw std::bad_alloc();
   }
-  if (allocations_before_failure > 0) --allocations_before_failure;
   if (void* memory = std::malloc(size > 0 ? size : 1)) return memory;
   throw std::bad_alloc();
 }
