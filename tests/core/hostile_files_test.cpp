@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -217,6 +218,15 @@ TEST_P(HostileFiles, GameLogGrowingWhileReadIsReadToItsNewEnd) {
   const std::string schedule = ReadFile(SchedulePath());
   EXPECT_EQ(schedule.substr(schedule.size() - Row(250, 350).size()), Row(250, 350));
   EXPECT_TRUE(ReadFile(GameLogPath()) == game_log + added) << "the game log changed";
+}
+
+TEST_P(HostileFiles, ScheduleInAMissingFolderIsReportedAndNothingIsCreated) {
+  const std::string schedule = dir_.Path("no-such-folder/schedule.csv");
+  const Conversion result = Convert(Season(1, 3), schedule);
+
+  EXPECT_EQ(result.schedule_failure, 76);
+  EXPECT_FALSE(result.game_log_failure);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("no-such-folder")));
 }
 
 TEST_P(HostileFiles, ScheduleOnAFullDeviceRecordsADiskFull) {
