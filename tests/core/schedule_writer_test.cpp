@@ -17,15 +17,13 @@
 #include <string>
 
 #include "core/game_log_reader.h"
-#include "tests/core/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace velmarro {
 namespace {
 
 using namespace std::string_literals;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using namespace velmarro::test_support;
 
 ScheduleRow Row(std::int16_t counter, std::string date, long double number, std::string visitor,
                 std::string home) {
