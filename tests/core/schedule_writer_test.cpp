@@ -78,6 +78,25 @@ TEST(ScheduleWriter, ExampleLinesHaveTheirByteCounts) {
   EXPECT_EQ(ReadFile(path).size(), 38u);
 }
 
+// Fifteen digits are written whole; a sixteenth is rounded away, and the
+// number is then written with an exponent.
+TEST(ScheduleWriter, GameNumberKeepsFifteenSignificantDigits) {
+  TempDir dir;
+  const std::string path = dir.Path("s.csv");
+  ErrorState errors;
+  ScheduleWriter writer(errors);
+  ASSERT_EQ(writer.Open(path), 0);
+  writer.WriteRow(Row(1, "d", 999999999999999.0L, "v", "h"));
+  writer.WriteRow(Row(2, "d", 1234567890123456.0L, "v", "h"));
+  writer.WriteRow(Row(3, "d", 9999999999999999.0L, "v", "h"));
+  writer.Close();
+  EXPECT_EQ(ReadFile(path),
+            "1,\"d\",999999999999999,\"v\",\"h\",2,0\r\n"
+            "2,\"d\",1.23456789012346E+15,\"v\",\"h\",2,0\r\n"
+            "3,\"d\",1E+16,\"v\",\"h\",2,0\r\n");
+  EXPECT_EQ(errors.LastCode(), 0);
+}
+
 TEST(ScheduleWriter, OpeningEmptiesAnExistingFileInPlace) {
   TempDir dir;
   const std::string path = dir.Path("old.csv");
