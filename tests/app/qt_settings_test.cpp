@@ -1,7 +1,7 @@
 // Qt's file chooser loads its view, history and last folder from the user's
 // settings and saves them when it closes; after KeepQtSettingsAway it does
 // neither. The settings folder is a temporary XDG_CONFIG_HOME (see
-// tests/ui/qt/qt_test_main.cpp).
+// tests/support/qt_test_main.cpp).
 
 #include "app/qt_settings.h"
 

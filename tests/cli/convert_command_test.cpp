@@ -8,17 +8,12 @@
 #include <vector>
 
 #include "core/game_log_reader.h"
-#include "tests/core/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace velmarro {
 namespace {
 
-using testing::Game;
-using testing::JoinLine;
-using testing::ReadFile;
-using testing::RetrosheetFields;
-using testing::TempDir;
-using testing::WriteFile;
+using namespace velmarro::test_support;
 
 struct CommandResult {
   int status;

@@ -14,19 +14,13 @@
 #include <vector>
 
 #include "cli/convert_command.h"
-#include "tests/core/failing_allocation.h"
-#include "tests/core/test_files.h"
+#include "tests/support/failing_allocation.h"
+#include "tests/support/test_files.h"
 
 namespace velmarro {
 namespace {
 
-using testing::FailAllocationAfter;
-using testing::JoinLine;
-using testing::ReadFile;
-using testing::RetrosheetFields;
-using testing::StopFailingAllocations;
-using testing::TempDir;
-using testing::WriteFile;
+using namespace velmarro::test_support;
 
 // An output stream into a fixed area, so that what the command says needs
 // no memory.

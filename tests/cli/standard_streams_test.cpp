@@ -8,16 +8,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/core/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace velmarro {
 namespace {
 
-using testing::JoinLine;
-using testing::ReadFile;
-using testing::RetrosheetFields;
-using testing::TempDir;
-using testing::WriteFile;
+using namespace velmarro::test_support;
 
 const std::string kGameLog =
     JoinLine(RetrosheetFields({"20190320", "0", "SEA", "OAK", "9", "7"})) +

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "core/game_log_reader.h"
-#include "tests/core/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace velmarro {
 namespace {
+
+using namespace velmarro::test_support;
 
 class ModelReader {
  public:
@@ -138,12 +140,12 @@ class GameLogReaderModel : public ::testing::TestWithParam<ModelCase> {};
 TEST_P(GameLogReaderModel, RecordsMatchThePlainModel) {
   const ModelCase& c = GetParam();
   std::mt19937 random(20261212);
-  testing::TempDir dir;
+  TempDir dir;
   const std::string path = dir.Path("GL.TXT");
   GameLogRecord record;
   for (int run = 0; run < 150; ++run) {
     const std::string log = RandomGameLog(random);
-    testing::WriteFile(path, log);
+    WriteFile(path, log);
     ErrorState errors;
     GameLogReader reader(errors, c.block_size);
     ASSERT_EQ(reader.Open(path), 0);

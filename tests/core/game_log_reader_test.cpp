@@ -5,16 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace velmarro {
 namespace {
 
 using namespace std::string_literals;
-using testing::JoinLine;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using namespace velmarro::test_support;
 
 // Reads field after field until the reader reports the end of the input.
 std::vector<std::string> ReadAllFields(const std::string& bytes, ErrorState* errors_out = nullptr) {

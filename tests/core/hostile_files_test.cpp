@@ -22,17 +22,12 @@
 #include "core/game_conversion.h"
 #include "core/game_log_reader.h"
 #include "core/schedule_writer.h"
-#include "tests/core/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace velmarro {
 namespace {
 
-using testing::Game;
-using testing::JoinLine;
-using testing::ReadFile;
-using testing::RetrosheetFields;
-using testing::TempDir;
-using testing::WriteFile;
+using namespace velmarro::test_support;
 
 struct Conversion {
   ConversionCounts counts;

@@ -17,15 +17,13 @@
 #include <string>
 
 #include "core/game_log_reader.h"
-#include "tests/core/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace velmarro {
 namespace {
 
 using namespace std::string_literals;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using namespace velmarro::test_support;
 
 ScheduleRow Row(std::int16_t counter, std::string date, long double number, std::string visitor,
                 std::string home) {
@@ -78,6 +76,25 @@ TEST(ScheduleWriter, ExampleLinesHaveTheirByteCounts) {
   writer.WriteRow(Row(-32768, "07/04/2005", 1.5L, "A\"B", ""));
   writer.Close();
   EXPECT_EQ(ReadFile(path).size(), 38u);
+}
+
+// Fifteen digits are written whole; a sixteenth is rounded away, and the
+// number is then written with an exponent.
+TEST(ScheduleWriter, GameNumberKeepsFifteenSignificantDigits) {
+  TempDir dir;
+  const std::string path = dir.Path("s.csv");
+  ErrorState errors;
+  ScheduleWriter writer(errors);
+  ASSERT_EQ(writer.Open(path), 0);
+  writer.WriteRow(Row(1, "d", 999999999999999.0L, "v", "h"));
+  writer.WriteRow(Row(2, "d", 1234567890123456.0L, "v", "h"));
+  writer.WriteRow(Row(3, "d", 9999999999999999.0L, "v", "h"));
+  writer.Close();
+  EXPECT_EQ(ReadFile(path),
+            "1,\"d\",999999999999999,\"v\",\"h\",2,0\r\n"
+            "2,\"d\",1.23456789012346E+15,\"v\",\"h\",2,0\r\n"
+            "3,\"d\",1E+16,\"v\",\"h\",2,0\r\n");
+  EXPECT_EQ(errors.LastCode(), 0);
 }
 
 TEST(ScheduleWriter, OpeningEmptiesAnExistingFileInPlace) {

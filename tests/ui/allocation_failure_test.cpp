@@ -10,23 +10,15 @@
 #include <vector>
 
 #include "core/error_state.h"
-#include "tests/core/failing_allocation.h"
-#include "tests/core/test_files.h"
+#include "tests/support/failing_allocation.h"
+#include "tests/support/test_files.h"
 #include "ui/conversion_run.h"
 #include "ui/run_dialogs.h"
 
 namespace velmarro {
 namespace {
 
-using testing::AllocationFailurePaused;
-using testing::FailAllocationAfter;
-using testing::Game;
-using testing::JoinLine;
-using testing::ReadFile;
-using testing::RetrosheetFields;
-using testing::StopFailingAllocations;
-using testing::TempDir;
-using testing::WriteFile;
+using namespace velmarro::test_support;
 
 class AnsweringDialogs : public RunDialogs {
  public:

@@ -12,18 +12,13 @@
 
 #include "core/error_state.h"
 #include "core/platform/file_layer.h"
-#include "tests/core/test_files.h"
+#include "tests/support/test_files.h"
 #include "ui/run_dialogs.h"
 
 namespace velmarro {
 namespace {
 
-using testing::Game;
-using testing::JoinLine;
-using testing::ReadFile;
-using testing::RetrosheetFields;
-using testing::TempDir;
-using testing::WriteFile;
+using namespace velmarro::test_support;
 
 // Three games of 160 fields each, the second a tie.
 std::string GameLog() {

@@ -19,17 +19,14 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "tests/core/test_files.h"
+#include "tests/support/test_files.h"
 #include "tests/ui/qt/modal_driver.h"
 #include "ui/qt/main_dialog.h"
 
 namespace velmarro {
 namespace {
 
-using testing::ModalDriver;
-using testing::TempDir;
-using testing::TypeNameAndAccept;
-using testing::When;
+using namespace velmarro::test_support;
 
 struct Chooser {
   const char* name;
@@ -84,7 +81,7 @@ class FileChooserTest : public ::testing::TestWithParam<Chooser> {
 
   // Shows the chooser under test while `steps` drive it; no chooser may
   // change the process's current directory.
-  std::string Choose(std::vector<testing::ModalStep> steps) {
+  std::string Choose(std::vector<ModalStep> steps) {
     const QString directory_before = QDir::currentPath();
     ModalDriver driver(std::move(steps));
     std::string chosen = GetParam().choose(&owner_);
@@ -131,7 +128,7 @@ TEST_P(FileChooserTest, OpensModalInFrontAtTheMovedOwnersCornerWithTitleFolderAn
 }
 
 TEST_P(FileChooserTest, CancelEscapeAndTheCloseBoxGiveEmptyText) {
-  testing::WriteFile(dir_.Path("GL2019.txt"), "");
+  WriteFile(dir_.Path("GL2019.txt"), "");
   const std::vector<std::pair<const char*, std::function<void(QFileDialog*)>>> ways = {
       {"Cancel",
        [](QFileDialog* dialog) {
@@ -152,7 +149,7 @@ TEST_P(FileChooserTest, CancelEscapeAndTheCloseBoxGiveEmptyText) {
 }
 
 TEST_P(FileChooserTest, ReturnsTheFullPathOfATypedExistingFile) {
-  testing::WriteFile(dir_.Path("GL2019.TXT"), "");
+  WriteFile(dir_.Path("GL2019.TXT"), "");
   std::string chosen = Choose({When<QFileDialog>([&](QFileDialog* dialog) {
     TypeNameAndAccept(dialog, PathIn(dir_, "GL2019.TXT"));
   })});
@@ -160,7 +157,7 @@ TEST_P(FileChooserTest, ReturnsTheFullPathOfATypedExistingFile) {
 }
 
 TEST_P(FileChooserTest, AddsTxtToANameTypedWithoutExtension) {
-  testing::WriteFile(dir_.Path("GL2019.txt"), "");
+  WriteFile(dir_.Path("GL2019.txt"), "");
   std::string chosen = Choose({When<QFileDialog>([&](QFileDialog* dialog) {
     dialog->setDirectory(FolderOf(dir_));
     TypeNameAndAccept(dialog, "GL2019");
@@ -177,7 +174,7 @@ class FileTypeMatchTest : public ::testing::Test {
   void SetUp() override {
     for (const char* name :
          {"GL2019.TXT", "gl2018.txt", "Gl2017.Txt", "notes.txt", "2019.csv", "OLD.CSV", "GL2019.zip"}) {
-      testing::WriteFile(dir_.Path(name), "");
+      WriteFile(dir_.Path(name), "");
     }
   }
 
@@ -221,7 +218,7 @@ TEST_F(FileTypeMatchTest, TheScheduleTypesMatchCsvFirstThenTxtInAnyCase) {
 
 TEST(OpenChooserTest, RefusesAFileThatDoesNotExistAndStaysOpen) {
   TempDir dir;
-  testing::WriteFile(dir.Path("GL2019.TXT"), "");
+  WriteFile(dir.Path("GL2019.TXT"), "");
   QString warning;
   ModalDriver driver({
       When<QFileDialog>([&](QFileDialog* dialog) {
@@ -241,7 +238,7 @@ TEST(OpenChooserTest, RefusesAFileThatDoesNotExistAndStaysOpen) {
 
 TEST(SaveChooserTest, TakesANewNameOrAnExistingFileWithoutAsking) {
   TempDir dir;
-  testing::WriteFile(dir.Path("2019.csv"), "old rows\r\n");
+  WriteFile(dir.Path("2019.csv"), "old rows\r\n");
   for (const char* name : {"2019.csv", "2020.csv"}) {
     SCOPED_TRACE(name);
     // Any question before replacing would be one window too many.
@@ -250,7 +247,7 @@ TEST(SaveChooserTest, TakesANewNameOrAnExistingFileWithoutAsking) {
     })});
     EXPECT_EQ(ChooseOutputFile(nullptr), dir.Path(name));
   }
-  EXPECT_EQ(testing::ReadFile(dir.Path("2019.csv")), "old rows\r\n");
+  EXPECT_EQ(ReadFile(dir.Path("2019.csv")), "old rows\r\n");
   EXPECT_FALSE(QFileInfo::exists(PathIn(dir, "2020.csv")));
 }
 

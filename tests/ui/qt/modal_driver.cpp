@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QWidget>
 
-namespace velmarro::testing {
+namespace velmarro::test_support {
 namespace {
 
 constexpr int kTickMilliseconds = 10;
@@ -63,4 +63,4 @@ void TypeNameAndAccept(QFileDialog* dialog, const QString& name) {
   QTest::keyClick(edit, Qt::Key_Return);
 }
 
-}  // namespace velmarro::testing
+}  // namespace velmarro::test_support

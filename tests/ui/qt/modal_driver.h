@@ -11,7 +11,7 @@
 class QFileDialog;
 class QWidget;
 
-namespace velmarro::testing {
+namespace velmarro::test_support {
 
 // One step of a drive: once `ready` holds for the active modal window,
 // `act` runs on it.
@@ -61,4 +61,4 @@ ModalStep When(std::function<void(Window*)> act) {
 // Types `name` into a file chooser's name field and presses Return there.
 void TypeNameAndAccept(QFileDialog* dialog, const QString& name);
 
-}  // namespace velmarro::testing
+}  // namespace velmarro::test_support

@@ -22,8 +22,7 @@
 namespace velmarro {
 namespace {
 
-using testing::ModalDriver;
-using testing::When;
+using namespace velmarro::test_support;
 
 // A style that draws icons on dialog buttons, as Fusion does on a desktop.
 class ButtonIconsStyle : public QProxyStyle {

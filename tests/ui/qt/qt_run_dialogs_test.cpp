@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "tests/core/test_files.h"
+#include "tests/support/test_files.h"
 #include "tests/ui/qt/modal_driver.h"
 #include "ui/conversion_run.h"
 #include "ui/qt/main_dialog.h"
@@ -18,17 +18,14 @@
 namespace velmarro {
 namespace {
 
-using testing::ModalDriver;
-using testing::TempDir;
-using testing::TypeNameAndAccept;
-using testing::When;
+using namespace velmarro::test_support;
 
 // One press of the button, driven through the real choosers and notices.
 TEST(QtRunDialogsTest, APressConvertsTheChosenGameLogAndSaysSo) {
   TempDir dir;
-  std::vector<std::string> fields = testing::RetrosheetFields({"20190328", "0", "NYA", "BAL", "4", "2"});
+  std::vector<std::string> fields = RetrosheetFields({"20190328", "0", "NYA", "BAL", "4", "2"});
   fields.resize(160);
-  testing::WriteFile(dir.Path("GL2019.TXT"), testing::JoinLine(fields));
+  WriteFile(dir.Path("GL2019.TXT"), JoinLine(fields));
 
   MainDialog main_dialog([&main_dialog] {
     QtRunDialogs dialogs(&main_dialog);
@@ -72,7 +69,7 @@ TEST(QtRunDialogsTest, APressConvertsTheChosenGameLogAndSaysSo) {
 
   EXPECT_TRUE(driver.Finished());
   EXPECT_EQ(finish.toStdString(), "Finished with " + dir.Path("GL2019.TXT"));
-  EXPECT_EQ(testing::ReadFile(dir.Path("2019.txt")), "1,\"03/28/2019\",0,\"NYA\",\"BAL\",2,0\r\n");
+  EXPECT_EQ(ReadFile(dir.Path("2019.txt")), "1,\"03/28/2019\",0,\"NYA\",\"BAL\",2,0\r\n");
   ASSERT_EQ(seen.size(), 4U);
   EXPECT_EQ(seen[0], "Open File at 300,250");
   EXPECT_TRUE(seen[1].startsWith("Brannick"));

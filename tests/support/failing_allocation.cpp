@@ -1,4 +1,4 @@
-#include "tests/core/failing_allocation.h"
+#include "tests/support/failing_allocation.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -28,7 +28,7 @@ void* operator new(std::size_t size) {
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
-namespace velmarro::testing {
+namespace velmarro::test_support {
 
 void FailAllocationAfter(long allocations) {
   failed_one = false;
@@ -46,4 +46,4 @@ AllocationFailurePaused::AllocationFailurePaused() : saved_(allocations_before_f
 
 AllocationFailurePaused::~AllocationFailurePaused() { allocations_before_failure = saved_; }
 
-}  // namespace velmarro::testing
+}  // namespace velmarro::test_support

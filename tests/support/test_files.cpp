@@ -1,4 +1,4 @@
-#include "tests/core/test_files.h"
+#include "tests/support/test_files.h"
 
 #include <atomic>
 #include <fstream>
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace velmarro::testing {
+namespace velmarro::test_support {
 
 TempDir::TempDir() {
   static std::atomic<unsigned> serial{0};
@@ -68,4 +68,4 @@ std::vector<std::string> RetrosheetFields(const Game& game) {
   return fields;
 }
 
-}  // namespace velmarro::testing
+}  // namespace velmarro::test_support

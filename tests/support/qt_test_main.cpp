@@ -1,4 +1,4 @@
-// Runs the widget tests inside one QApplication on the offscreen platform.
+// The main of the Qt test programs: their tests run inside one QApplication, offscreen.
 
 #include <gtest/gtest.h>
 

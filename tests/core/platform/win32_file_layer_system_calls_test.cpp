@@ -15,18 +15,16 @@
 #include "core/error_state.h"
 #include "core/game_log_reader.h"
 #include "core/platform/file_layer.h"
-#include "tests/core/test_files.h"
-#include "tests/win32/import_patch.h"
+#include "tests/support/import_patch.h"
+#include "tests/support/test_files.h"
 
 namespace velmarro {
 namespace {
 
+using namespace velmarro::test_support;
 using platform::FileHandle;
 using platform::FileStatus;
 using platform::kNoFile;
-using testing::ImportPatch;
-using testing::TempDir;
-using testing::WriteFile;
 
 constexpr UINT kQuietErrorMode = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
 constexpr UINT kModeBeforeTheCall = SEM_NOGPFAULTERRORBOX;

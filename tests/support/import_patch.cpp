@@ -1,4 +1,4 @@
-#include "tests/win32/import_patch.h"
+#include "tests/support/import_patch.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace velmarro::testing {
+namespace velmarro::test_support {
 namespace {
 
 template <typename T>
@@ -53,4 +53,4 @@ ImportPatch::ImportPatch(const char* function, void* replacement)
 
 ImportPatch::~ImportPatch() { Store(entry_, original_); }
 
-}  // namespace velmarro::testing
+}  // namespace velmarro::test_support

@@ -11,14 +11,12 @@
 #include "core/game_log_reader.h"
 #include "core/platform/file_layer.h"
 #include "core/schedule_writer.h"
-#include "tests/core/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace velmarro {
 namespace {
 
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using namespace velmarro::test_support;
 
 constexpr platform::WindowsError kSharingViolation = ERROR_SHARING_VIOLATION;
 constexpr int kCodeSharingViolation = 70;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmarro::testing {
+namespace velmarro::test_support {
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempDir {
@@ -41,4 +41,4 @@ struct Game {
 };
 std::vector<std::string> RetrosheetFields(const Game& game);
 
-}  // namespace velmarro::testing
+}  // namespace velmarro::test_support

@@ -6,13 +6,12 @@
 #include <string>
 
 #include "core/platform/file_layer.h"
-#include "tests/core/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace velmarro::platform {
 namespace {
 
-using velmarro::testing::TempDir;
-using velmarro::testing::WriteFile;
+using namespace velmarro::test_support;
 
 TEST(PosixFileLayer, DescriptorsAreNotInherited) {
   TempDir dir;

@@ -3,7 +3,7 @@
 // A program linked with failing_allocation.cpp has its operator new replaced:
 // a test can make one chosen allocation fail with std::bad_alloc, to see that
 // running out of memory at that point is met properly.
-namespace velmarro::testing {
+namespace velmarro::test_support {
 
 // Lets `allocations` more allocations succeed, then fails the next one.
 void FailAllocationAfter(long allocations);
@@ -25,4 +25,4 @@ class AllocationFailurePaused {
   long saved_;
 };
 
-}  // namespace velmarro::testing
+}  // namespace velmarro::test_support

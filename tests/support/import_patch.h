@@ -1,6 +1,6 @@
 #pragma once
 
-namespace velmarro::testing {
+namespace velmarro::test_support {
 
 // For as long as it lives, calls this program makes to `function` of
 // kernel32 go to `replacement`: the entry of the program's own import table
@@ -17,4 +17,4 @@ class ImportPatch {
   void* original_;
 };
 
-}  // namespace velmarro::testing
+}  // namespace velmarro::test_support
