@@ -41,8 +41,8 @@ ChunkMasks Classify(const std::uint8_t* chunk) {
     parts[part] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * part));
   }
   const std::uint64_t carriage_return = BytesEqual(parts, '\r');
-  return {BytesEqual(parts, '"'), BytesEqual(parts, ','),
-          carriage_return | BytesEqual(parts, '\n'), carriage_return, BytesEqual(parts, 0x1A)};
+  return {BytesEqual(parts, '"'), BytesEqual(parts, ','), carriage_return | BytesEqual(parts, '\n'),
+          carriage_return, BytesEqual(parts, 0x1A)};
 }
 #else
 ChunkMasks Classify(const std::uint8_t* chunk) {
@@ -52,7 +52,10 @@ ChunkMasks Classify(const std::uint8_t* chunk) {
     switch (chunk[i]) {
       case '"': masks.quote |= bit; break;
       case ',': masks.comma |= bit; break;
-      case '\r': masks.carriage_return |= bit; masks.line_end |= bit; break;
+      case '\r':
+        masks.carriage_return |= bit;
+        masks.line_end |= bit;
+        break;
       case '\n': masks.line_end |= bit; break;
       case 0x1A: masks.end_of_data |= bit; break;
       default: break;
@@ -82,7 +85,9 @@ LineEndScan Stopped(const std::uint8_t* begin, const std::uint8_t* resume) {
 }
 
 // The bits 0 to `bit`.
-std::uint64_t UpTo(int bit) { return bit == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << bit) - 1; }
+std::uint64_t UpTo(int bit) {
+  return bit == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << bit) - 1;
+}
 
 }  // namespace
 
@@ -108,7 +113,8 @@ LineEndScan ScanForLineEnd(const std::uint8_t* begin, const std::uint8_t* end) {
 
     // Set for an opening quote and the text after it, clear for a closing
     // quote and everything outside quotes.
-    const std::uint64_t quoted = PrefixParity(masks.quote) ^ (inside_quotes ? ~std::uint64_t{0} : 0);
+    const std::uint64_t quoted =
+        PrefixParity(masks.quote) ^ (inside_quotes ? ~std::uint64_t{0} : 0);
     const std::uint64_t outside = ~quoted & ~masks.quote;
     const std::uint64_t commas = masks.comma & outside;
     const std::uint64_t line_ends = masks.line_end & outside & valid;

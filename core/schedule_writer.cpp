@@ -20,7 +20,8 @@ int ScheduleWriter::Open(std::string_view path) {
   if (IsOpen()) return Fail(kCodeAlreadyOpen);
   platform::FileHandle file = platform::kNoFile;
   try {
-    if (buffer_size_ > 0 && !buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size_);
+    if (buffer_size_ > 0 && !buffer_)
+      buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size_);
     platform::FileStatus status = platform::OpenForWriting(std::string(path), &file);
     if (!status.ok) return Fail(CodeOfWindowsError(status.error));
   } catch (const std::bad_alloc&) {
@@ -28,8 +29,7 @@ int ScheduleWriter::Open(std::string_view path) {
   }
   // Standard output is written where it stands, as any stream is: the shell
   // may be appending to a file, so it is neither emptied nor ended.
-  const bool disk_file =
-      platform::IsDiskFile(file) && path != platform::kStandardStreamName;
+  const bool disk_file = platform::IsDiskFile(file) && path != platform::kStandardStreamName;
   if (disk_file) {
     // Emptied in place, not deleted and made anew.
     platform::FileStatus status = platform::MoveToStart(file);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/game_conversion.h"
+#include "core/platform/file_layer.h"
+
+namespace velmarro {
+
+// What velmarro-convert's arguments ask for.
+struct ConversionJob {
+  std::string game_log;
+  std::string schedule;
+};
+
+struct CommandPlan {
+  std::vector<ConversionJob> jobs;
+  std::optional<SeasonRange> seasons;
+  bool help = false;
+  bool version = false;
+};
+
+// The text --help prints.
+extern const std::string_view kConvertCommandUsage;
+
+// True for "-", standard input as a game log and standard output as a schedule.
+inline bool IsStandardStream(const std::string& name) {
+  return name == platform::kStandardStreamName;
+}
+
+// Reads the arguments that follow the program's name into `plan`; a usage
+// error comes back as its message.
+std::optional<std::string> ParseConvertArguments(const std::vector<std::string>& args,
+                                                 CommandPlan& plan);
+
+}  // namespace velmarro
