@@ -29,8 +29,10 @@ constexpr std::string_view kProgram = "velmarro-convert";
 constexpr const char* kOutOfMemoryMessage = "velmarro-convert: out of memory (error 7)\n";
 
 // Batches are read and written in large blocks: a few system calls per
-// season instead of one per 128 bytes read and one per piece written.
-constexpr std::uint32_t kReadBlockBytes = 128 * 1024;
+// season instead of one per 128 bytes read and one per piece written. Blocks
+// from 64 KiB to 1 MiB convert the whole history alike; on one season the
+// smallest of them is fastest, as it touches the least memory.
+constexpr std::uint32_t kReadBlockBytes = 64 * 1024;
 constexpr std::size_t kWriteBufferBytes = 64 * 1024;
 
 std::string GameLogName(const std::string& game_log) {

@@ -276,7 +276,7 @@ TEST_P(HostileFiles, ScheduleFillingTheDiskMidRowIsCutAtTheLimit) {
 
 INSTANTIATE_TEST_SUITE_P(IoWays, HostileFiles,
                          ::testing::Values(IoWay{"Desktop", kReadBlockSize, 0},
-                                           IoWay{"Batch", 128 * 1024, 64 * 1024}),
+                                           IoWay{"Batch", 64 * 1024, 64 * 1024}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
