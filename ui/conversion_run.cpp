@@ -12,19 +12,22 @@
 namespace velmarro {
 namespace {
 
+// The fixed notices, formed when the program starts so that showing one
+// needs no memory.
+const std::string kNoFileSelected = "No file selected!";
+const std::string kNoFilenameGiven = "No filename provided or selected!";
+const std::string kOutOfMemoryNotice = "Could not finish: out of memory (error 7)";
+
 // Asks with `choose` until a path comes back, showing `notice` after each
 // cancel.
 std::string ChooseUntilGiven(RunDialogs& dialogs, std::string (RunDialogs::*choose)(),
-                             const char* notice) {
+                             const std::string& notice) {
   for (;;) {
     std::string path = (dialogs.*choose)();
     if (!path.empty()) return path;
     dialogs.ShowNotice(notice);
   }
 }
-
-// Formed when the program starts, so that it is there when memory is not.
-const std::string kOutOfMemoryNotice = "Could not finish: out of memory (error 7)";
 
 std::string FailureNotice(const std::string& path, const char* verb, int code) {
   return "Could not " + FailureDetail(verb, path, code);
@@ -49,12 +52,11 @@ void ConversionRun(RunDialogs& dialogs) {
   GameLogReader reader(errors);
   ScheduleWriter writer(errors);
 
-  const std::string input =
-      ChooseUntilGiven(dialogs, &RunDialogs::ChooseInputFile, "No file selected!");
+  const std::string input = ChooseUntilGiven(dialogs, &RunDialogs::ChooseInputFile, kNoFileSelected);
   // The game log is held from here on, also while the schedule is chosen.
   reader.Open(input);
-  const std::string output = ChooseUntilGiven(dialogs, &RunDialogs::ChooseOutputFile,
-                                              "No filename provided or selected!");
+  const std::string output =
+      ChooseUntilGiven(dialogs, &RunDialogs::ChooseOutputFile, kNoFilenameGiven);
   writer.Open(output);
   // Normally the game log is open already and this changes nothing; after a
   // failed first open it is a fresh attempt.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/error_state.h"
@@ -25,13 +26,15 @@ class AnsweringDialogs : public RunDialogs {
   AnsweringDialogs(std::string input, std::string output)
       : input_(std::move(input)), output_(std::move(output)) {}
 
+  // Each chooser is cancelled once before it answers, so that the run shows
+  // its notices for a cancel too.
   std::string ChooseInputFile() override {
     AllocationFailurePaused paused;
-    return input_;
+    return std::exchange(input_cancelled_, true) ? input_ : std::string();
   }
   std::string ChooseOutputFile() override {
     AllocationFailurePaused paused;
-    return output_;
+    return std::exchange(output_cancelled_, true) ? output_ : std::string();
   }
   void ShowNotice(const std::string& text) override {
     AllocationFailurePaused paused;
@@ -43,6 +46,8 @@ class AnsweringDialogs : public RunDialogs {
  private:
   std::string input_;
   std::string output_;
+  bool input_cancelled_ = false;
+  bool output_cancelled_ = false;
 };
 
 TEST(ConversionRunOutOfMemory, EveryFailedAllocationEndsInATruthfulNotice) {
