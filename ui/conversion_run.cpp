@@ -45,14 +45,13 @@ std::string LastNotice(const ErrorState& errors, const std::string& input,
   return "Finished with " + input;
 }
 
-}  // namespace
-
-void ConversionRun(RunDialogs& dialogs) {
-  ErrorState errors;
+// One run: both choosers, the conversion, the last notice.
+void ConvertChosenFiles(RunDialogs& dialogs, ErrorState& errors) {
   GameLogReader reader(errors);
   ScheduleWriter writer(errors);
 
-  const std::string input = ChooseUntilGiven(dialogs, &RunDialogs::ChooseInputFile, kNoFileSelected);
+  const std::string input =
+      ChooseUntilGiven(dialogs, &RunDialogs::ChooseInputFile, kNoFileSelected);
   // The game log is held from here on, also while the schedule is chosen.
   reader.Open(input);
   const std::string output =
@@ -64,14 +63,21 @@ void ConversionRun(RunDialogs& dialogs) {
   ConvertGames(reader, writer);
   reader.Close();
   writer.Close();
+  dialogs.ShowNotice(LastNotice(errors, input, output));
+}
 
-  std::string notice;
+}  // namespace
+
+void ConversionRun(RunDialogs& dialogs) {
+  ErrorState errors;
   try {
-    notice = LastNotice(errors, input, output);
+    ConvertChosenFiles(dialogs, errors);
   } catch (const std::bad_alloc&) {
+    // Out of memory where no file operation records it (forming the last
+    // notice, or in a chooser of the front end); the files are closed by now.
     errors.Record(RunFile::kSchedule, kCodeOutOfMemory);
+    dialogs.ShowNotice(kOutOfMemoryNotice);
   }
-  dialogs.ShowNotice(notice.empty() ? kOutOfMemoryNotice : notice);
 }
 
 }  // namespace velmarro

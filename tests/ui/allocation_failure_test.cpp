@@ -27,13 +27,12 @@ class AnsweringDialogs : public RunDialogs {
       : input_(std::move(input)), output_(std::move(output)) {}
 
   // Each chooser is cancelled once before it answers, so that the run shows
-  // its notices for a cancel too.
+  // its notices for a cancel too. Handing back the path needs memory, as a
+  // real chooser's does; showing a notice is left out of the count.
   std::string ChooseInputFile() override {
-    AllocationFailurePaused paused;
     return std::exchange(input_cancelled_, true) ? input_ : std::string();
   }
   std::string ChooseOutputFile() override {
-    AllocationFailurePaused paused;
     return std::exchange(output_cancelled_, true) ? output_ : std::string();
   }
   void ShowNotice(const std::string& text) override {
