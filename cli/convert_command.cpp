@@ -26,7 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kProgram = "velmarro-convert";
-constexpr const char* kOutOfMemoryMessage = "velmarro-convert: out of memory (error 7)\n";
 
 // Batches are read and written in large blocks: a few system calls per
 // season instead of one per 128 bytes read and one per piece written. Blocks
@@ -64,8 +63,9 @@ struct ResolvedJob {
 
 std::vector<ResolvedJob> ResolveJobs(const CommandPlan& plan) {
   std::vector<ResolvedJob> resolved;
-  for (const ConversionJob& job : plan.jobs)
+  for (const ConversionJob& job : plan.jobs) {
     resolved.push_back({Resolved(job.game_log), Resolved(job.schedule)});
+  }
   return resolved;
 }
 
@@ -165,7 +165,6 @@ JobOutcome RunJob(const CommandPlan& plan, const std::vector<ResolvedJob>& resol
     }
     outcome.lines = std::move(lines).str();
   } catch (const std::bad_alloc&) {
-    outcome.converted = false;
     outcome.out_of_memory = true;
   }
   return outcome;
@@ -194,9 +193,8 @@ int RunPlannedConversions(const std::vector<std::string>& args, std::ostream& ou
       plan.jobs.size(), std::max(1u, std::thread::hardware_concurrency()),
       [&](std::size_t index) { return RunJob(plan, resolved, index); },
       [&](JobOutcome& outcome) {
-        // Words that need no memory of their own when memory ran out.
         if (outcome.out_of_memory) {
-          err << kOutOfMemoryMessage;
+          err << kConvertOutOfMemoryMessage;
         } else {
           err << outcome.lines;
         }
@@ -211,7 +209,7 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
   try {
     return RunPlannedConversions(args, out, err);
   } catch (const std::bad_alloc&) {
-    err << kOutOfMemoryMessage;
+    err << kConvertOutOfMemoryMessage;
     return kExitSomeFailed;
   }
 }

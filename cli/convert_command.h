@@ -11,6 +11,11 @@ inline constexpr int kExitConverted = 0;
 inline constexpr int kExitSomeFailed = 1;
 inline constexpr int kExitUsage = 2;
 
+// What velmarro-convert says when memory runs out: words that need no memory
+// of their own.
+inline constexpr const char* kConvertOutOfMemoryMessage =
+    "velmarro-convert: out of memory (error 7)\n";
+
 // Runs `velmarro-convert` with the arguments that follow the program's name:
 // converts each game log named, prints one line per file on `err` and returns
 // the exit status. Help and version go to `out`.

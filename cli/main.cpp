@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     return velmarro::RunConvertCommand(args, std::cout, std::cerr);
   } catch (const std::bad_alloc&) {
-    std::fputs("velmarro-convert: out of memory (error 7)\n", stderr);
+    std::fputs(velmarro::kConvertOutOfMemoryMessage, stderr);
     return velmarro::kExitSomeFailed;
   }
 }

@@ -59,10 +59,10 @@ bool ScheduleWriter::WritePiece(std::string_view bytes) {
   return true;
 }
 
-bool ScheduleWriter::HandOverBuffer() {
+void ScheduleWriter::HandOverBuffer() {
   const std::size_t size = buffered_;
   buffered_ = 0;
-  return size == 0 || HandOver(std::string_view(buffer_.get(), size));
+  if (size > 0) HandOver(std::string_view(buffer_.get(), size));
 }
 
 bool ScheduleWriter::HandOver(std::string_view bytes) {

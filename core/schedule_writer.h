@@ -66,7 +66,7 @@ class ScheduleWriter {
   void EndRow();
   bool WritePiece(std::string_view bytes);
   bool HandOver(std::string_view bytes);
-  bool HandOverBuffer();
+  void HandOverBuffer();
   int Fail(int code) { return errors_.Record(RunFile::kSchedule, code); }
 
   ErrorState& errors_;
