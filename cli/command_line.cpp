@@ -48,15 +48,26 @@ const std::string_view kConvertCommandUsage =
     "  SCHEDULE         the schedule file to write; by default GAMELOG's name\n"
     "                   with the extension .csv, beside it; - writes standard\n"
     "                   output (standard input needs a SCHEDULE named)\n"
-    "  -o DIR           write each game log's schedule into DIR, named after it\n"
+    "  -o DIR           write each game log's schedule into DIR, named after it;\n"
+    "                   DIR is made, with its parents, when it is missing\n"
     "  --season YEARS   keep only the games of YEARS, a year such as 1995 or a\n"
     "                   range such as 1903-1910; the others are not numbered\n"
     "  -h, --help       show this help and exit\n"
     "  --version        show the version and exit\n"
     "\n"
-    "An existing schedule file is replaced. A game log is never written over.\n"
+    "Every job is settled before the first one starts. A schedule file is\n"
+    "written beside its place and replaces the old one only once it is whole:\n"
+    "a failure leaves the old one as it was. A game log is never written over.\n"
     "Exit status: 0 when every game log was converted, 1 when any failed,\n"
     "2 on a usage error.\n";
+
+std::string GameLogName(const std::string& game_log) {
+  return IsStandardStream(game_log) ? "standard input" : game_log;
+}
+
+std::string ScheduleName(const std::string& schedule) {
+  return IsStandardStream(schedule) ? "standard output" : schedule;
+}
 
 std::optional<std::string> ParseConvertArguments(const std::vector<std::string>& args,
                                                  CommandPlan& plan) {
@@ -98,6 +109,7 @@ std::optional<std::string> ParseConvertArguments(const std::vector<std::string>&
   if (names.size() == 1 && reads_standard_input) {
     return "standard input (-) needs a SCHEDULE: a file, or - for standard output";
   }
+  plan.folder = folder;
   if (folder) {
     for (const std::string& name : names)
       plan.jobs.push_back({name, ScheduleNameFor(name, folder)});

@@ -18,6 +18,8 @@ struct ConversionJob {
 
 struct CommandPlan {
   std::vector<ConversionJob> jobs;
+  // The folder given with -o, where the schedules go.
+  std::optional<std::string> folder;
   std::optional<SeasonRange> seasons;
   bool help = false;
   bool version = false;
@@ -30,6 +32,11 @@ extern const std::string_view kConvertCommandUsage;
 inline bool IsStandardStream(const std::string& name) {
   return name == platform::kStandardStreamName;
 }
+
+// How messages name a game log and a schedule: "-" is "standard input" and
+// "standard output".
+std::string GameLogName(const std::string& game_log);
+std::string ScheduleName(const std::string& schedule);
 
 // Reads the arguments that follow the program's name into `plan`; a usage
 // error comes back as its message.

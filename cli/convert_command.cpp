@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "cli/command_line.h"
+#include "cli/job_plan.h"
 #include "cli/jobs_in_order.h"
 #include "core/error_state.h"
 #include "core/game_conversion.h"
@@ -34,70 +36,15 @@ constexpr std::string_view kProgram = "velmarro-convert";
 constexpr std::uint32_t kReadBlockBytes = 64 * 1024;
 constexpr std::size_t kWriteBufferBytes = 64 * 1024;
 
-std::string GameLogName(const std::string& game_log) {
-  return IsStandardStream(game_log) ? "standard input" : game_log;
-}
-
-std::string ScheduleName(const std::string& schedule) {
-  return IsStandardStream(schedule) ? "standard output" : schedule;
-}
-
-// How the stderr line names the seasons asked for.
+// How the stderr line names the seasons asked for, years of four digits.
 std::string SeasonsText(SeasonRange seasons) {
-  if (seasons.first == seasons.last) return "season " + std::to_string(seasons.first);
-  return "seasons " + std::to_string(seasons.first) + "-" + std::to_string(seasons.last);
-}
-
-fs::path Resolved(const std::string& path) {
-  std::error_code error;
-  fs::path resolved = fs::weakly_canonical(path, error);
-  return error ? fs::path(path).lexically_normal() : resolved;
-}
-
-// Where each job's files lie, worked out once: resolving a path costs system
-// calls, and every schedule is compared with every game log.
-struct ResolvedJob {
-  fs::path game_log;
-  fs::path schedule;
-};
-
-std::vector<ResolvedJob> ResolveJobs(const CommandPlan& plan) {
-  std::vector<ResolvedJob> resolved;
-  for (const ConversionJob& job : plan.jobs) {
-    resolved.push_back({Resolved(job.game_log), Resolved(job.schedule)});
+  char text[32];
+  if (seasons.first == seasons.last) {
+    std::snprintf(text, sizeof text, "season %04d", seasons.first);
+  } else {
+    std::snprintf(text, sizeof text, "seasons %04d-%04d", seasons.first, seasons.last);
   }
-  return resolved;
-}
-
-// Why job `index` must not write its schedule, if it must not: the schedule
-// would be one of the game logs, or another job's schedule. Two names name
-// one file when they lead to the same place, or when the schedule exists and
-// is that file under another name (a hard link). Standard input and output
-// have no name to compare: a disk file behind one of them is held while it
-// is open, so it cannot be opened by name as the other file.
-std::optional<std::string> RefusalOf(const CommandPlan& plan,
-                                     const std::vector<ResolvedJob>& resolved, std::size_t index) {
-  const ConversionJob& job = plan.jobs[index];
-  if (IsStandardStream(job.schedule)) return std::nullopt;
-  std::error_code error;
-  const bool schedule_exists = fs::exists(job.schedule, error);
-  auto names_the_schedule = [&](const std::string& other, const fs::path& other_resolved) {
-    if (IsStandardStream(other)) return false;
-    if (resolved[index].schedule == other_resolved) return true;
-    std::error_code unknown;
-    return schedule_exists && fs::equivalent(job.schedule, other, unknown);
-  };
-  for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
-    if (names_the_schedule(plan.jobs[i].game_log, resolved[i].game_log)) {
-      return "it is one of the game logs to convert";
-    }
-  }
-  for (std::size_t i = 0; i < index; ++i) {
-    if (names_the_schedule(plan.jobs[i].schedule, resolved[i].schedule)) {
-      return "the schedule of " + GameLogName(plan.jobs[i].game_log) + " goes there too";
-    }
-  }
-  return std::nullopt;
+  return text;
 }
 
 void Say(std::ostream& err, const std::string& message) { err << message + '\n'; }
@@ -116,15 +63,24 @@ bool Convert(const ConversionJob& job, std::optional<SeasonRange> seasons, std::
     SayCannot(err, "read", game_log, code);
     return false;
   }
-  ScheduleWriter writer(errors, kWriteBufferBytes);
+  ScheduleWriter writer(errors, kWriteBufferBytes, SchedulePlacement::kReplaceWhole);
   if (int code = writer.Open(job.schedule); code != 0) {
     SayCannot(err, "write", schedule, code);
     return false;
   }
+  const bool replaces = writer.ReplacesWhole();
   const ConversionCounts counts = ConvertGames(reader, writer, seasons);
   reader.Close();
   writer.Close();
 
+  const std::optional<int> read_failure = errors.FailureOf(RunFile::kGameLog);
+  const std::optional<int> write_failure = errors.FailureOf(RunFile::kSchedule);
+  if (read_failure) SayCannot(err, "read", game_log, *read_failure);
+  if (write_failure) SayCannot(err, "write", schedule, *write_failure);
+  if (read_failure || write_failure) {
+    if (replaces) Say(err, std::string(kProgram) + ": " + schedule + " is left as it was");
+    return false;
+  }
   std::string summary = game_log + ": " + std::to_string(counts.games) + " games read, " +
                         std::to_string(counts.rows) + " rows written to " + schedule + ", " +
                         std::to_string(counts.ties()) + " ties left out";
@@ -133,14 +89,6 @@ bool Convert(const ConversionJob& job, std::optional<SeasonRange> seasons, std::
         ", " + std::to_string(counts.outside_seasons) + " games outside " + SeasonsText(*seasons);
   }
   Say(err, summary);
-  if (std::optional<int> code = errors.FailureOf(RunFile::kGameLog)) {
-    SayCannot(err, "read", game_log, *code);
-    return false;
-  }
-  if (std::optional<int> code = errors.FailureOf(RunFile::kSchedule)) {
-    SayCannot(err, "write", schedule, *code);
-    return false;
-  }
   return true;
 }
 
@@ -151,13 +99,13 @@ struct JobOutcome {
   bool out_of_memory = false;
 };
 
-JobOutcome RunJob(const CommandPlan& plan, const std::vector<ResolvedJob>& resolved,
+JobOutcome RunJob(const CommandPlan& plan, const std::vector<JobPlan>& job_plans,
                   std::size_t index) {
   JobOutcome outcome;
   try {
     std::ostringstream lines;
     const ConversionJob& job = plan.jobs[index];
-    if (std::optional<std::string> refusal = RefusalOf(plan, resolved, index)) {
+    if (const std::optional<std::string>& refusal = job_plans[index].refusal) {
       Say(lines, std::string(kProgram) + ": will not write " + ScheduleName(job.schedule) + ": " +
                      *refusal);
     } else {
@@ -170,6 +118,16 @@ JobOutcome RunJob(const CommandPlan& plan, const std::vector<ResolvedJob>& resol
   return outcome;
 }
 
+// Help and version go to standard output; one that cannot take them (full,
+// or closed) is a failure like any other.
+int Show(std::string_view text, std::ostream& out, std::ostream& err) {
+  out << text;
+  out.flush();
+  if (out) return kExitConverted;
+  Say(err, std::string(kProgram) + ": cannot write to standard output");
+  return kExitSomeFailed;
+}
+
 int RunPlannedConversions(const std::vector<std::string>& args, std::ostream& out,
                           std::ostream& err) {
   CommandPlan plan;
@@ -177,27 +135,36 @@ int RunPlannedConversions(const std::vector<std::string>& args, std::ostream& ou
     Say(err, std::string(kProgram) + ": " + *problem + "\nTry 'velmarro-convert --help' for more.");
     return kExitUsage;
   }
-  if (plan.help) {
-    out << kConvertCommandUsage;
-    return kExitConverted;
+  if (plan.help) return Show(kConvertCommandUsage, out, err);
+  if (plan.version) return Show(std::string(kProgram) + " " + VELMARRO_VERSION + "\n", out, err);
+  if (plan.folder) {
+    std::error_code error;
+    fs::create_directories(*plan.folder, error);
+    if (error) {
+      Say(err, std::string(kProgram) + ": cannot make the folder " + *plan.folder + ": " +
+                   error.message());
+      return kExitSomeFailed;
+    }
   }
-  if (plan.version) {
-    out << kProgram << ' ' << VELMARRO_VERSION << '\n';
-    return kExitConverted;
-  }
-  const std::vector<ResolvedJob> resolved = ResolveJobs(plan);
+  // Every job is settled before the first one starts, so that what a run
+  // does depends on its names and files, never on which job comes first.
+  const std::vector<JobPlan> job_plans = PlanJobs(plan.jobs);
+  JobsToWaitFor after;
+  for (const JobPlan& job_plan : job_plans) after.push_back(job_plan.after);
   bool all_converted = true;
   // Game logs are converted side by side, one per core; what each one says
   // goes out whole and in the order they were named.
   RunJobsInOrder<JobOutcome>(
-      plan.jobs.size(), std::max(1u, std::thread::hardware_concurrency()),
-      [&](std::size_t index) { return RunJob(plan, resolved, index); },
+      plan.jobs.size(), std::max(1u, std::thread::hardware_concurrency()), after,
+      [&](std::size_t index) { return RunJob(plan, job_plans, index); },
       [&](JobOutcome& outcome) {
         if (outcome.out_of_memory) {
           err << kConvertOutOfMemoryMessage;
         } else {
           err << outcome.lines;
         }
+        // A reader of standard error that went away stops no job.
+        err.clear();
         all_converted = outcome.converted && all_converted;
       });
   return all_converted ? kExitConverted : kExitSomeFailed;

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "cli/convert_command.h"
+#include "core/platform/file_layer.h"
 
 int main(int argc, char** argv) {
+  velmarro::platform::PrepareStandardStreams();
   try {
     std::vector<std::string> args(argv + 1, argv + argc);
     return velmarro::RunConvertCommand(args, std::cout, std::cerr);

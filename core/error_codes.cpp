@@ -21,6 +21,7 @@ const char* DescribeErrorCode(int code) {
     case kCodeOtherDevice: return "the drive belongs to another device";
     case kCodeBadPath: return "the path is not valid";
     case kCodeFolderNotFound: return "the folder does not exist";
+    case kCodePipeClosed: return "the pipe was closed by its reader";
     default: return "an unexpected error";
   }
 }

@@ -26,6 +26,7 @@ inline constexpr int kCodeDiskError = 72;        // the disk could not be read o
 inline constexpr int kCodeOtherDevice = 74;      // the drive belongs to another device
 inline constexpr int kCodeBadPath = 75;          // the path is not valid; anything else
 inline constexpr int kCodeFolderNotFound = 76;   // a folder of the path does not exist
+inline constexpr int kCodePipeClosed = 77;       // the reader of a pipe went away
 // The system itself is damaged (its memory arena, a memory block or its
 // environment): codes from here on end the process at once with 255.
 inline constexpr int kFirstFatalCode = 241;

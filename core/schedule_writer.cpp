@@ -12,7 +12,12 @@
 namespace velmarro {
 
 ScheduleWriter::~ScheduleWriter() {
-  if (IsOpen()) platform::Close(file_);
+  if (!IsOpen()) return;
+  if (placement_ == SchedulePlacement::kReplaceWhole) {
+    platform::DiscardReplacement(&replacement_);
+  } else {
+    platform::Close(file_);
+  }
 }
 
 int ScheduleWriter::Open(std::string_view path) {
@@ -22,17 +27,23 @@ int ScheduleWriter::Open(std::string_view path) {
   try {
     if (buffer_size_ > 0 && !buffer_)
       buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size_);
-    platform::FileStatus status = platform::OpenForWriting(std::string(path), &file);
+    platform::FileStatus status =
+        placement_ == SchedulePlacement::kReplaceWhole
+            ? platform::OpenReplacement(std::string(path), &replacement_)
+            : platform::OpenForWriting(std::string(path), &file);
     if (!status.ok) return Fail(CodeOfWindowsError(status.error));
   } catch (const std::bad_alloc&) {
+    platform::DiscardReplacement(&replacement_);
     return Fail(kCodeOutOfMemory);
   }
+  if (placement_ == SchedulePlacement::kReplaceWhole) file = replacement_.file;
   // Standard output is written where it stands, as any stream is: the shell
   // may be appending to a file, so it is neither emptied nor ended.
   const bool disk_file = platform::IsDiskFile(file) && path != platform::kStandardStreamName;
-  if (disk_file) {
+  // A new file beside the schedule starts empty.
+  if (disk_file && !replacement_.replaces) {
     // Emptied in place, not deleted and made anew.
-    platform::FileStatus status = platform::MoveToStart(file);
+    platform::FileStatus status = platform::MoveTo(file, 0);
     if (status.ok) status = platform::SetEndOfFile(file);
     if (!status.ok) {
       platform::Close(file);
@@ -130,6 +141,7 @@ void ScheduleWriter::WriteRow(const ScheduleRow& row) {
 void ScheduleWriter::Close() {
   if (!IsOpen()) return;
   HandOverBuffer();
+  if (placement_ == SchedulePlacement::kReplaceWhole) return CloseReplacement();
   const platform::FileHandle file = file_;
   file_ = platform::kNoFile;
   // The file ends after what this run wrote.
@@ -137,6 +149,17 @@ void ScheduleWriter::Close() {
       disk_file_ ? platform::SetEndOfFile(file) : platform::FileStatus::Success();
   platform::FileStatus closed = platform::Close(file);
   if (status.ok) status = closed;
+  if (!status.ok) Fail(CodeOfWindowsError(status.error));
+}
+
+void ScheduleWriter::CloseReplacement() {
+  file_ = platform::kNoFile;
+  const bool whole = !errors_.FailureOf(RunFile::kGameLog) && !errors_.FailureOf(RunFile::kSchedule);
+  if (!whole && replacement_.replaces) {
+    platform::DiscardReplacement(&replacement_);
+    return;
+  }
+  platform::FileStatus status = platform::PutReplacementInPlace(&replacement_);
   if (!status.ok) Fail(CodeOfWindowsError(status.error));
 }
 

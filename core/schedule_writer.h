@@ -28,6 +28,16 @@ struct ScheduleRow {
   std::string home_team;
 };
 
+// Where the rows of a schedule on a disk go while they are written.
+enum class SchedulePlacement {
+  // Into the schedule itself, emptied when it is opened.
+  kInPlace,
+  // Into a new file beside it, put in its place at Close only when the run
+  // recorded no failure for either file; otherwise the schedule stays as it
+  // was. A device, a pipe or standard output is written in place.
+  kReplaceWhole,
+};
+
 // The open schedule file. Failures are recorded in the run's ErrorState and
 // the row goes on with its next piece.
 class ScheduleWriter {
@@ -37,14 +47,16 @@ class ScheduleWriter {
   // the pieces are gathered and handed over in chunks: when the buffer is
   // full and at Close. A chunk that fails records its code as a piece would;
   // what was handed over before it stands.
-  explicit ScheduleWriter(ErrorState& errors, std::size_t buffer_size = 0)
-      : errors_(errors), buffer_size_(buffer_size) {}
+  explicit ScheduleWriter(ErrorState& errors, std::size_t buffer_size = 0,
+                          SchedulePlacement placement = SchedulePlacement::kInPlace)
+      : errors_(errors), buffer_size_(buffer_size), placement_(placement) {}
   ~ScheduleWriter();
   ScheduleWriter(const ScheduleWriter&) = delete;
   ScheduleWriter& operator=(const ScheduleWriter&) = delete;
 
-  // Opens the schedule at `path`, creating it or emptying it in place.
-  // Returns 0, or the code of the failure (55 when already open).
+  // Opens the schedule at `path`: in place, creating it or emptying it; or
+  // a new file to replace it whole. Returns 0, or the code of the failure
+  // (55 when already open).
   int Open(std::string_view path);
 
   // Appends the row as one line of seven items, commas between, CR LF at the
@@ -53,10 +65,13 @@ class ScheduleWriter {
   void WriteRow(const ScheduleRow& row);
 
   // Hands over what is buffered, ends the file after what was written and
-  // releases it.
+  // releases it; a new file replaces the schedule now, or is discarded.
   void Close();
 
   bool IsOpen() const { return file_ != platform::kNoFile; }
+
+  // True while the open schedule is written into a new file beside it.
+  bool ReplacesWhole() const { return replacement_.replaces; }
 
  private:
   void WriteWholeNumber(std::int16_t value);
@@ -67,10 +82,13 @@ class ScheduleWriter {
   bool WritePiece(std::string_view bytes);
   bool HandOver(std::string_view bytes);
   void HandOverBuffer();
+  void CloseReplacement();
   int Fail(int code) { return errors_.Record(RunFile::kSchedule, code); }
 
   ErrorState& errors_;
   const std::size_t buffer_size_;
+  const SchedulePlacement placement_;
+  platform::Replacement replacement_;
   std::unique_ptr<char[]> buffer_;
   std::size_t buffered_ = 0;
   platform::FileHandle file_ = platform::kNoFile;

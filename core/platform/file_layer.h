@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,8 @@ inline constexpr FileHandle kNoFile = -1;
 // The name that opens standard input for reading and standard output for
 // writing, as command-line tools do; a file of that name is reached as "./-".
 // The handle is a copy of the process's own, so closing it leaves the stream
-// itself open. When the stream is a disk file it is held as a named file is.
+// itself open. Nothing is locked or unlocked through it: the open file
+// belongs to whoever started the program, and so do its locks.
 inline constexpr std::string_view kStandardStreamName = "-";
 
 // Opens an existing file for reading, without sharing: while it is open no
@@ -56,13 +58,79 @@ FileStatus ReadAt(FileHandle handle, std::uint64_t offset, void* buffer,
 FileStatus Write(FileHandle handle, const void* bytes, std::uint32_t size,
                  std::uint32_t* count);
 
-// Moves the position of a file opened for writing back to its start.
-FileStatus MoveToStart(FileHandle handle);
+// The position the next read or write of a disk file starts at.
+FileStatus CurrentPosition(FileHandle handle, std::uint64_t* offset);
+
+// Moves the position of a disk file to `offset`.
+FileStatus MoveTo(FileHandle handle, std::uint64_t offset);
 
 // Ends the file at the current position.
 FileStatus SetEndOfFile(FileHandle handle);
 
 // Releases the handle.
 FileStatus Close(FileHandle handle);
+
+// Which file a name or a stream stands for, the same for every name of one
+// file: its volume and its number there (device and inode on POSIX, volume
+// serial number and file index on Windows). A file not there yet is known by
+// the folder it would be made in and its `name` there; `name` is empty for a
+// file that exists.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  std::string name;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The file `path` leads to once symbolic links are followed; none when not
+// even the folder it would be in can be found.
+std::optional<FileIdentity> IdentifyFile(const std::string& path);
+
+enum class StandardStream { kInput, kOutput };
+
+// The disk file behind a standard stream; none for a pipe, terminal or
+// device, which are meant to be used from both ends.
+std::optional<FileIdentity> IdentifyStandardStream(StandardStream stream);
+
+// A schedule made whole beside its place and put there in one step. `file`
+// is written like any file; the rest belongs to the file layer.
+struct Replacement {
+  FileHandle file = kNoFile;
+  // False when the target is a device, a pipe or standard output, which
+  // `file` writes directly.
+  bool replaces = false;
+  std::string target;     // the file replaced, symbolic links followed
+  std::string temporary;  // the new file's name beside the target
+  bool unnamed = false;   // the new file has no name yet
+  FileHandle held_target = kNoFile;
+  bool target_existed = false;
+};
+
+// How the new file is made: unnamed where the system allows it (Linux's
+// O_TMPFILE), so that not even a kill leaves it behind, or always named.
+enum class TemporaryFile { kUnnamedWherePossible, kNamed };
+
+// Opens a new file in the folder of the file `path` leads to, to take its
+// place later. An existing target is held meanwhile, as OpenForWriting
+// holds it, and its permission bits pass to the new file; a new target gets
+// the usual ones. A target that is no disk file, and standard output, are
+// opened with OpenForWriting instead.
+FileStatus OpenReplacement(const std::string& path, Replacement* replacement,
+                           TemporaryFile temporary = TemporaryFile::kUnnamedWherePossible);
+
+// Writes the new file through to the disk, closes it and puts it in the
+// target's place in one step. On failure the target stays as it was and the
+// new file is gone. Either way `replacement` is released.
+FileStatus PutReplacementInPlace(Replacement* replacement);
+
+// Closes and removes the new file; the target stays as it was.
+void DiscardReplacement(Replacement* replacement);
+
+// For a command-line program, at its start: standard streams that are
+// closed are opened on the null device the wrong way round (so that using
+// one fails as using a closed one does), so no file opened later takes
+// their numbers; and a reader that leaves a pipe gives the writer an error
+// instead of ending the process.
+void PrepareStandardStreams();
 
 }  // namespace velmarro::platform

@@ -1,133 +1,29 @@
-// The file layer on POSIX systems. Files are locked with an exclusive flock
-// as they are opened, which stands in for opening without sharing: the lock
-// belongs to the open file, so a second open of a held file fails, in this
-// process or another.
+// The file layer on POSIX systems. Files opened by name are locked with an
+// exclusive flock as they are opened, which stands in for opening without
+// sharing: the lock belongs to the open file, so a second open of a held file
+// fails, in this process or another.
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <filesystem>
-#include <mutex>
 
 #include "core/platform/file_layer.h"
+#include "core/platform/posix_support.h"
 
 namespace velmarro::platform {
 namespace {
 
-// The Windows errors the POSIX errors stand for.
-constexpr WindowsError kErrorFileNotFound = 2;
-constexpr WindowsError kErrorPathNotFound = 3;
-constexpr WindowsError kErrorAccessDenied = 5;
-constexpr WindowsError kErrorNotEnoughMemory = 8;
-constexpr WindowsError kErrorWriteProtect = 19;
-constexpr WindowsError kErrorNotReady = 21;
-constexpr WindowsError kErrorSharingViolation = 32;
-constexpr WindowsError kErrorInvalidParameter = 87;
-constexpr WindowsError kErrorDiskFull = 112;
-constexpr WindowsError kErrorFilenameTooLong = 206;
-constexpr WindowsError kErrorIoDevice = 1117;
-
-bool ParentFolderExists(const std::string& path) {
-  std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (parent.empty()) return true;
-  struct stat info{};
-  return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// errno, as the Windows error it stands for, and the code that gives:
-//   ENOENT, file missing in an existing folder  file not found      kCodeFileNotFound
-//   ENOENT with a missing folder, ENOTDIR       path not found      kCodeFolderNotFound
-//   EACCES, EPERM, EISDIR                       access denied       kCodeAccessDenied
-//   EROFS                                       write protect       kCodeAccessDenied
-//   EWOULDBLOCK (the file is locked)            sharing violation   kCodeAccessDenied
-//   ENOMEM                                      not enough memory   kCodeOutOfMemory
-//   ENOSPC, EDQUOT, EFBIG                       disk full           kCodeDiskFull
-//   ENXIO, ENODEV                               not ready           kCodeDriveNotReady
-//   EINVAL                                      invalid parameter   kCodeInvalidRequest
-//   ENAMETOOLONG                                file name too long  kCodeBadPath
-//   anything else                               I/O device error    kCodeBadPath
-WindowsError WindowsErrorOf(int error, const std::string& path = {}) {
-  switch (error) {
-    case ENOENT: return ParentFolderExists(path) ? kErrorFileNotFound : kErrorPathNotFound;
-    case ENOTDIR: return kErrorPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return kErrorAccessDenied;
-    case EROFS: return kErrorWriteProtect;
-    case EWOULDBLOCK: return kErrorSharingViolation;
-    case ENOMEM: return kErrorNotEnoughMemory;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return kErrorDiskFull;
-    case ENXIO:
-    case ENODEV: return kErrorNotReady;
-    case EINVAL: return kErrorInvalidParameter;
-    case ENAMETOOLONG: return kErrorFilenameTooLong;
-    default: return kErrorIoDevice;
-  }
-}
-
-FileStatus Failed(const std::string& path = {}) {
-  return FileStatus::Failure(WindowsErrorOf(errno, path));
-}
-
-// A write beyond the file-size limit must come back as an error (EFBIG, a
-// full disk) instead of killing the process in the middle of a row.
-void KeepFileSizeLimitFromKilling() {
-  static std::once_flag once;
-  std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
-}
-
-enum class Lock { kAlways, kDiskFileOnly };
-
-// Takes `fd` as the handle once it is known to be no folder and is locked;
-// closes it on failure.
-FileStatus Hold(int fd, Lock lock, FileHandle* handle) {
-  struct stat info{};
-  if (::fstat(fd, &info) != 0) {
-    FileStatus status = Failed();
-    ::close(fd);
-    return status;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return FileStatus::Failure(kErrorAccessDenied);
-  }
-  const bool locked = lock == Lock::kAlways || S_ISREG(info.st_mode);
-  if (locked && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    FileStatus status = Failed();
-    ::close(fd);
-    return status;
-  }
-  *handle = fd;
-  return FileStatus::Success();
-}
-
-FileStatus OpenLocked(const std::string& path, int flags, FileHandle* handle) {
-  *handle = kNoFile;
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Failed(path);
-  return Hold(fd, Lock::kAlways, handle);
-}
-
-// A copy of standard input or output. A disk file behind it is locked, so
-// that the conversion cannot open it by name as its other file; a pipe or a
-// terminal is not, since its other end is meant to be used.
+// A copy of standard input or output, never locked: a lock taken through it
+// would belong to the caller's open file, and closing would release the
+// caller's own lock.
 FileStatus OpenStandardStream(int stream, FileHandle* handle) {
   *handle = kNoFile;
   const int fd = ::fcntl(stream, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return Failed();
-  return Hold(fd, Lock::kDiskFileOnly, handle);
+  return Hold(fd, Lock::kNo, handle);
 }
-
-int Fd(FileHandle handle) { return static_cast<int>(handle); }
 
 }  // namespace
 
@@ -137,11 +33,27 @@ FileStatus OpenForReading(const std::string& path, FileHandle* handle) {
 }
 
 FileStatus OpenForWriting(const std::string& path, FileHandle* handle) {
-  KeepFileSizeLimitFromKilling();
+  KeepWritesFromKilling();
   if (path == kStandardStreamName) return OpenStandardStream(STDOUT_FILENO, handle);
   // Not O_TRUNC: a file held by someone else must stay as it is, so it is
   // emptied only once the lock is ours.
   return OpenLocked(path, O_WRONLY | O_CREAT, handle);
+}
+
+void PrepareStandardStreams() {
+  KeepWritesFromKilling();
+  // Input opened for writing and output for reading: the descriptor is
+  // taken, and reading or writing it fails as on a closed one.
+  const int wrong_way[] = {O_WRONLY, O_RDONLY, O_RDONLY};
+  for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+    if (::fcntl(stream, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int fd = ::open("/dev/null", wrong_way[stream] | O_NOCTTY);
+    // The lowest free number is `stream` itself, unless the system failed.
+    if (fd >= 0 && fd != stream) {
+      ::dup2(fd, stream);
+      ::close(fd);
+    }
+  }
 }
 
 bool IsDiskFile(FileHandle handle) {
@@ -189,8 +101,16 @@ FileStatus Write(FileHandle handle, const void* bytes, std::uint32_t size, std::
   return FileStatus::Success();
 }
 
-FileStatus MoveToStart(FileHandle handle) {
-  if (::lseek(Fd(handle), 0, SEEK_SET) < 0) return Failed();
+FileStatus CurrentPosition(FileHandle handle, std::uint64_t* offset) {
+  *offset = 0;
+  const off_t position = ::lseek(Fd(handle), 0, SEEK_CUR);
+  if (position < 0) return Failed();
+  *offset = static_cast<std::uint64_t>(position);
+  return FileStatus::Success();
+}
+
+FileStatus MoveTo(FileHandle handle, std::uint64_t offset) {
+  if (::lseek(Fd(handle), static_cast<off_t>(offset), SEEK_SET) < 0) return Failed();
   return FileStatus::Success();
 }
 
@@ -201,9 +121,6 @@ FileStatus SetEndOfFile(FileHandle handle) {
 }
 
 FileStatus Close(FileHandle handle) {
-  // The lock belongs to the open file, which a copy of a standard stream
-  // shares with the stream itself: it is given back before the copy goes.
-  ::flock(Fd(handle), LOCK_UN);
   if (::close(Fd(handle)) != 0 && errno != EINTR) return Failed();
   return FileStatus::Success();
 }

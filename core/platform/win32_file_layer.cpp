@@ -10,34 +10,10 @@
 #include <windows.h>
 
 #include "core/platform/file_layer.h"
+#include "core/platform/win32_support.h"
 
 namespace velmarro::platform {
-namespace {
 
-constexpr UINT kQuietErrorMode = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
-
-template <typename Call>
-auto CallQuietly(Call call, DWORD* last_error) {
-  const UINT previous_mode = SetErrorMode(kQuietErrorMode);
-  SetLastError(0);
-  auto result = call();
-  *last_error = GetLastError();
-  SetErrorMode(previous_mode);
-  return result;
-}
-
-// For the calls judged by the last error alone.
-template <typename Call>
-FileStatus Judged(Call call) {
-  DWORD last_error = 0;
-  CallQuietly(call, &last_error);
-  return last_error == 0 ? FileStatus::Success() : FileStatus::Failure(last_error);
-}
-
-HANDLE Win32Handle(FileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
-
-// Both files are opened without sharing, with a handle a child process
-// could inherit.
 FileStatus OpenUnshared(const std::string& path, DWORD access, DWORD disposition,
                         FileHandle* handle) {
   SECURITY_ATTRIBUTES security{};
@@ -58,6 +34,8 @@ FileStatus OpenUnshared(const std::string& path, DWORD access, DWORD disposition
   *handle = reinterpret_cast<FileHandle>(file);
   return FileStatus::Success();
 }
+
+namespace {
 
 // A copy of the process's standard input or output handle, inheritable as
 // the other handles are. A disk file behind it is held by the handle the
@@ -80,13 +58,22 @@ FileStatus OpenStandardStream(DWORD stream, FileHandle* handle) {
   return FileStatus::Success();
 }
 
+}  // namespace
+
+FileStatus CurrentPosition(FileHandle handle, std::uint64_t* offset) {
+  LONG high = 0;
+  DWORD low = 0;
+  FileStatus status =
+      Judged([&] { return low = SetFilePointer(Win32Handle(handle), 0, &high, FILE_CURRENT); });
+  *offset = status.ok ? (static_cast<std::uint64_t>(static_cast<DWORD>(high)) << 32) | low : 0;
+  return status;
+}
+
 FileStatus MoveTo(FileHandle handle, std::uint64_t offset) {
   LONG high = static_cast<LONG>(offset >> 32);
   const LONG low = static_cast<LONG>(offset & 0xFFFFFFFFu);
   return Judged([&] { return SetFilePointer(Win32Handle(handle), low, &high, FILE_BEGIN); });
 }
-
-}  // namespace
 
 FileStatus OpenForReading(const std::string& path, FileHandle* handle) {
   if (path == kStandardStreamName) return OpenStandardStream(STD_INPUT_HANDLE, handle);
@@ -129,8 +116,6 @@ FileStatus Write(FileHandle handle, const void* bytes, std::uint32_t size, std::
   *count = written;
   return status;
 }
-
-FileStatus MoveToStart(FileHandle handle) { return MoveTo(handle, 0); }
 
 FileStatus SetEndOfFile(FileHandle handle) {
   return Judged([&] { return ::SetEndOfFile(Win32Handle(handle)); });

@@ -11,7 +11,9 @@ namespace {
 TEST(CodeOfWindowsError, MapsTheErrorsThatMatter) {
   const std::pair<std::uint32_t, int> cases[] = {
       {2, 53},  {3, 76},  {5, 70},  {32, 70},  {8, 7},    {14, 7},   {21, 71}, {39, 61},
-      {112, 61}, {87, 5},  {7, 241}, {9, 241}, {10, 241}, {40, 75}, {206, 75}, {0xFFFFFFFFu, 75}};
+      {112, 61}, {87, 5},  {7, 241}, {9, 241}, {10, 241}, {40, 75}, {206, 75}, {0xFFFFFFFFu, 75},
+      // A pipe whose reader left: a code of its own.
+      {109, 77}, {232, 77}};
   for (const auto& [error, code] : cases) EXPECT_EQ(CodeOfWindowsError(error), code) << error;
 }
 

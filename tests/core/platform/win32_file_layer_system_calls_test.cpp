@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                     reinterpret_cast<void*>(ReplacedSetFilePointer), ReadFirstBlock},
         WrappedCall{"PositioningAtTheStart", "SetFilePointer",
                     reinterpret_cast<void*>(ReplacedSetFilePointer),
-                    [](OpenFiles& files) { return platform::MoveToStart(files.writing); }},
+                    [](OpenFiles& files) { return platform::MoveTo(files.writing, 0); }},
         WrappedCall{"Reading", "ReadFile", reinterpret_cast<void*>(ReplacedReadFile),
                     ReadFirstBlock},
         WrappedCall{"Writing", "WriteFile", reinterpret_cast<void*>(ReplacedWriteFile),
