@@ -1,13 +1,12 @@
 // `-` for standard input and output, tried on the built program through a
 // shell: real pipes, real redirections.
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "tests/cli/program_in_shell.h"
 #include "tests/support/test_files.h"
 
 namespace velmarro {
@@ -22,16 +21,6 @@ const std::string kGameLog =
 const std::string kSchedule =
     "1,\"03/20/2019\",0,\"SEA\",\"OAK\",2,0\r\n"
     "3,\"07/24/2020\",1,\"NYA\",\"WAS\",2,0\r\n";
-
-// Runs `script` with sh in `dir`, the program's path in $convert; its stdout
-// and stderr, unless the script sends them elsewhere, land in dir/stdout and
-// dir/stderr. Returns the exit status.
-int RunShell(const TempDir& dir, const std::string& script) {
-  const std::string command = "cd '" + dir.Path("") + "' && convert='" VELMARRO_CONVERT_PROGRAM
-                              "' && { " + script + "; } > stdout 2> stderr";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(StandardStreams, PipeInAndPipeOutCarryTheScheduleByteForByte) {
   TempDir dir;
@@ -74,20 +63,139 @@ TEST(StandardStreams, OutputToAFileKeepsWhatTheShellPutThere) {
   EXPECT_EQ(ReadFile(dir.Path("all.csv")), "kept\r\n" + kSchedule);
 }
 
+// A file behind a standard stream counts as the file it is: written over,
+// it would be lost. Standard input and output that are one open file (<>,
+// >&0) are caught too, and a closed standard output is not the game log
+// that the next open would get its number.
 TEST(StandardStreams, AGameLogBehindAStreamIsNeverWrittenOver) {
   TempDir dir;
   WriteFile(dir.Path("GL.TXT"), kGameLog);
-  const std::string scripts[] = {
-      "\"$convert\" - GL.TXT < GL.TXT",
-      "\"$convert\" GL.TXT - >> GL.TXT",
-      "\"$convert\" - - < GL.TXT >> GL.TXT",
+  struct Case {
+    std::string script;
+    std::string message;
   };
-  for (const std::string& script : scripts) {
+  const Case cases[] = {
+      {R"("$convert" - GL.TXT < GL.TXT)",
+       "velmarro-convert: will not write GL.TXT: it is one of the game logs to convert\n"},
+      {R"("$convert" GL.TXT - >> GL.TXT)",
+       "velmarro-convert: will not write standard output: it is one of the game logs to convert\n"},
+      {R"("$convert" - - < GL.TXT >> GL.TXT)",
+       "velmarro-convert: will not write standard output: it is one of the game logs to convert\n"},
+      {R"("$convert" - - <> GL.TXT >&0)",
+       "velmarro-convert: will not write standard output: it is one of the game logs to convert\n"},
+      {R"("$convert" - - <> GL.TXT >&-)",
+       "velmarro-convert: cannot write standard output: the system reported a failure without a "
+       "reason (error 51)\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunShell(dir, c.script), 1) << c.script;
+    EXPECT_EQ(ReadFile(dir.Path("stderr")), c.message) << c.script;
+    EXPECT_EQ(ReadFile(dir.Path("GL.TXT")), kGameLog) << c.script;
+  }
+}
+
+// A closed standard stream is held by the null device from the start, so
+// no file the program opens takes its number: here the game log would
+// become descriptor 2, and the lines meant for standard error would go into
+// it or into a schedule.
+TEST(StandardStreams, ClosedStreamsAreHeldSoNoFileTakesTheirNumbers) {
+  TempDir dir;
+  WriteFile(dir.Path("GL.part"), kGameLog);
+  EXPECT_EQ(RunShell(dir, R"(
+    mkfifo GL.TXT
+    "$convert" GL.TXT out.csv 2>&- & convert_pid=$!
+    exec 3> GL.TXT
+    # The game log is open once the FIFO is among the program's files.
+    for i in $(seq 100); do ls -l /proc/$convert_pid/fd | grep -q GL.TXT && break; sleep 0.05; done
+    readlink /proc/$convert_pid/fd/2 > fd2
+    cat GL.part >&3
+    exec 3>&-
+    wait $convert_pid)"),
+            0);
+  EXPECT_EQ(ReadFile(dir.Path("fd2")), "/dev/null\n");
+  EXPECT_EQ(ReadFile(dir.Path("out.csv")), kSchedule);
+}
+
+// The reader of standard error leaves before the first line: the lines are
+// lost, but every job still finishes whole. The second game log comes
+// through a FIFO, so its job is half-way when the first line goes out.
+TEST(StandardStreams, AReaderOfStandardErrorThatLeftStopsNoJob) {
+  TempDir dir;
+  WriteFile(dir.Path("A.TXT"), kGameLog);
+  WriteFile(dir.Path("C.TXT"), kGameLog);
+  WriteFile(dir.Path("B.part"), kGameLog);
+  std::filesystem::create_directory(dir.Path("o"));
+  WriteFile(dir.Path("o/B.csv"), "earlier\r\n");
+  EXPECT_EQ(RunShell(dir, R"(
+    mkfifo B.TXT gone
+    # A pipe whose only reader is closed: writing to it fails at once.
+    exec 4<> gone 5> gone 4<&-
+    "$convert" -o o A.TXT B.TXT C.TXT 2>&5 & convert_pid=$!
+    exec 3> B.TXT
+    cat B.part >&3
+    sleep 0.3
+    cat B.part >&3
+    exec 3>&-
+    wait $convert_pid)"),
+            0);
+  EXPECT_EQ(ReadFile(dir.Path("o/A.csv")), kSchedule);
+  EXPECT_EQ(ReadFile(dir.Path("o/B.csv")),
+            kSchedule + "4,\"03/20/2019\",0,\"SEA\",\"OAK\",2,0\r\n"
+                        "6,\"07/24/2020\",1,\"NYA\",\"WAS\",2,0\r\n");
+  EXPECT_EQ(ReadFile(dir.Path("o/C.csv")), kSchedule);
+}
+
+TEST(StandardStreams, AScheduleWhoseReaderLeftIsAFailedJob) {
+  TempDir dir;
+  WriteFile(dir.Path("GL.TXT"), kGameLog);
+  EXPECT_EQ(RunShell(dir, R"(
+    mkfifo gone
+    exec 4<> gone 5> gone 4<&-
+    "$convert" GL.TXT - >&5)"),
+            1);
+  EXPECT_EQ(ReadFile(dir.Path("stderr")),
+            "velmarro-convert: cannot write standard output: the pipe was closed by its reader "
+            "(error 77)\n");
+}
+
+// As any filter: standard input is read from where the shell left it, and
+// left after what was read.
+TEST(StandardStreams, StandardInputIsReadFromWhereItStandsAndLeftAfterWhatWasRead) {
+  TempDir dir;
+  WriteFile(dir.Path("GL.TXT"), kGameLog);
+  EXPECT_EQ(RunShell(dir, R"(
+    { read -r first; "$convert" - rest.csv; } < GL.TXT
+    { "$convert" - once.csv; "$convert" - again.csv; cat > left; } < GL.TXT)"),
+            0);
+  EXPECT_EQ(ReadFile(dir.Path("rest.csv")), "2,\"07/24/2020\",1,\"NYA\",\"WAS\",2,0\r\n");
+  EXPECT_EQ(ReadFile(dir.Path("once.csv")), kSchedule);
+  EXPECT_EQ(ReadFile(dir.Path("again.csv")), "");
+  EXPECT_EQ(ReadFile(dir.Path("left")), "");
+}
+
+// A lock the caller holds on the file behind standard output is the
+// caller's: writing the schedule there neither takes nor releases it.
+TEST(StandardStreams, ACallersLockOnStandardOutputStaysTheCallers) {
+  TempDir dir;
+  WriteFile(dir.Path("GL.TXT"), kGameLog);
+  EXPECT_EQ(RunShell(dir, R"(
+    exec 5>> all.csv
+    flock -x 5
+    "$convert" GL.TXT - >&5
+    if flock -n -x all.csv true; then echo released; else echo held; fi > lock)"),
+            0);
+  EXPECT_EQ(ReadFile(dir.Path("lock")), "held\n");
+  EXPECT_EQ(ReadFile(dir.Path("all.csv")), kSchedule);
+}
+
+TEST(StandardStreams, HelpOrVersionThatCannotBeWrittenIsAFailure) {
+  TempDir dir;
+  for (const std::string script :
+       {R"("$convert" --help > /dev/full)", R"("$convert" --version > /dev/full)",
+        R"("$convert" --help >&-)", R"("$convert" --version >&-)"}) {
     EXPECT_EQ(RunShell(dir, script), 1) << script;
-    const std::string err = ReadFile(dir.Path("stderr"));
-    EXPECT_NE(err.find("the file is in use or access is denied (error 70)"), std::string::npos)
-        << script << ": " << err;
-    EXPECT_EQ(ReadFile(dir.Path("GL.TXT")), kGameLog) << script;
+    EXPECT_EQ(ReadFile(dir.Path("stderr")), "velmarro-convert: cannot write to standard output\n")
+        << script;
   }
 }
 

@@ -1,0 +1,106 @@
+// A schedule velmarro-convert writes is made whole beside its place and put
+// there in one step: a failure or a kill leaves the earlier schedule byte
+// for byte, and no other file beside it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "tests/cli/program_in_shell.h"
+#include "tests/support/test_files.h"
+
+namespace velmarro {
+namespace {
+
+using namespace velmarro::test_support;
+
+const std::string kEarlier = "1,\"04/01/1999\",0,\"OLD\",\"OLD\",2,0\r\n";
+
+std::string Season(int games) {
+  std::string log;
+  for (int game = 0; game < games; ++game) {
+    log += JoinLine(RetrosheetFields({"20190320", std::to_string(game % 3), "SEA", "OAK", "9", "7"}));
+  }
+  return log;
+}
+
+std::set<std::string> NamesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST(ReplacedSchedules, AKillInTheMiddleLeavesTheEarlierScheduleAndNothingElse) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path("out"));
+  WriteFile(dir.Path("out/GL.csv"), kEarlier);
+  WriteFile(dir.Path("first.part"), Season(200));
+  // The game log comes through a FIFO whose writer stays: the conversion
+  // has read and written part of it when it is killed.
+  const int status = RunShell(dir, R"(
+    mkfifo GL.TXT
+    "$convert" GL.TXT out/GL.csv & convert_pid=$!
+    exec 3> GL.TXT
+    cat first.part >&3
+    sleep 0.3
+    kill -9 $convert_pid
+    wait $convert_pid)");
+  EXPECT_EQ(status, 128 + 9);
+  EXPECT_EQ(ReadFile(dir.Path("out/GL.csv")), kEarlier);
+  EXPECT_EQ(NamesIn(dir.Path("out")), std::set<std::string>{"GL.csv"});
+}
+
+TEST(ReplacedSchedules, AFailureHalfWayLeavesTheEarlierScheduleAndNothingElse) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path("out"));
+  WriteFile(dir.Path("out/GL.csv"), kEarlier);
+  // 200 rows are some 7 KiB; the file-size limit is 1 KiB.
+  WriteFile(dir.Path("GL.TXT"), Season(200));
+  EXPECT_EQ(RunShell(dir, R"(ulimit -f 1; "$convert" GL.TXT out/GL.csv)"), 1);
+  EXPECT_EQ(ReadFile(dir.Path("stderr")),
+            "velmarro-convert: cannot write out/GL.csv: the disk is full (error 61)\n"
+            "velmarro-convert: out/GL.csv is left as it was\n");
+  EXPECT_EQ(ReadFile(dir.Path("out/GL.csv")), kEarlier);
+  EXPECT_EQ(NamesIn(dir.Path("out")), std::set<std::string>{"GL.csv"});
+}
+
+// Replaced at the end of its links, with the bits it had; a new schedule
+// gets the bits the umask leaves.
+TEST(ReplacedSchedules, KeepTheirLinksAndPermissionBits) {
+  TempDir dir;
+  WriteFile(dir.Path("GL.TXT"), Season(2));
+  const std::string schedule = "1,\"03/20/2019\",0,\"SEA\",\"OAK\",2,0\r\n"
+                               "2,\"03/20/2019\",1,\"SEA\",\"OAK\",2,0\r\n";
+  EXPECT_EQ(RunShell(dir, R"(
+    umask 027
+    mkdir real && echo old > real/kept.csv && chmod 604 real/kept.csv
+    ln -s real/kept.csv link.csv
+    "$convert" GL.TXT link.csv && "$convert" GL.TXT new.csv
+    stat -c '%A %n' link.csv real/kept.csv new.csv >&2)"),
+            0);
+  EXPECT_EQ(ReadFile(dir.Path("real/kept.csv")), schedule);
+  EXPECT_EQ(ReadFile(dir.Path("new.csv")), schedule);
+  const std::string err = ReadFile(dir.Path("stderr"));
+  EXPECT_NE(err.find("lrwxrwxrwx link.csv\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("-rw----r-- real/kept.csv\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("-rw-r----- new.csv\n"), std::string::npos) << err;
+  EXPECT_EQ(NamesIn(dir.Path("real")), std::set<std::string>{"kept.csv"});
+}
+
+// A FIFO or a device is no file to replace: it is written as it stands.
+TEST(ReplacedSchedules, AFifoIsWrittenAsItStands) {
+  TempDir dir;
+  WriteFile(dir.Path("GL.TXT"), Season(1));
+  EXPECT_EQ(RunShell(dir, R"(
+    mkfifo out.csv
+    cat out.csv > got.csv & "$convert" GL.TXT out.csv && wait $! && "$convert" GL.TXT /dev/null)"),
+            0);
+  EXPECT_EQ(ReadFile(dir.Path("got.csv")), "1,\"03/20/2019\",0,\"SEA\",\"OAK\",2,0\r\n");
+}
+
+}  // namespace
+}  // namespace velmarro
