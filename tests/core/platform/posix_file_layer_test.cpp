@@ -1,8 +1,14 @@
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "core/platform/file_layer.h"
@@ -74,12 +80,15 @@ class StandInStream {
   int saved_;
 };
 
-TEST(PosixFileLayer, StandardInputIsACopyHeldWhileOpen) {
+// A copy of a standard stream takes no lock and gives none back: a lock on
+// the open file behind it is its caller's.
+TEST(PosixFileLayer, StandardStreamsNeitherTakeNorReleaseLocks) {
   TempDir dir;
   WriteFile(dir.Path("GL.TXT"), "abcdef");
-  const int file = ::open(dir.Path("GL.TXT").c_str(), O_RDONLY);
+  const int file = ::open(dir.Path("GL.TXT").c_str(), O_RDWR);
   ASSERT_GE(file, 0);
   StandInStream stand_in(STDIN_FILENO, file);
+  StandInStream stand_out(STDOUT_FILENO, file);
   ::close(file);
 
   FileHandle input = kNoFile;
@@ -89,15 +98,18 @@ TEST(PosixFileLayer, StandardInputIsACopyHeldWhileOpen) {
   std::uint32_t count = 0;
   ASSERT_TRUE(ReadAt(input, 0, buffer, sizeof buffer, &count).ok);
   EXPECT_EQ(std::string(buffer, count), "abcdef");
-  // Held as a file opened by name is, so it cannot become the schedule.
   FileHandle by_name = kNoFile;
-  EXPECT_EQ(OpenForWriting(dir.Path("GL.TXT"), &by_name).error, 32u);
-
+  ASSERT_TRUE(OpenForReading(dir.Path("GL.TXT"), &by_name).ok);
+  EXPECT_TRUE(Close(by_name).ok);
   EXPECT_TRUE(Close(input).ok);
-  // Released, though the stream itself stays open.
-  EXPECT_NE(::fcntl(STDIN_FILENO, F_GETFD), -1);
-  ASSERT_TRUE(OpenForWriting(dir.Path("GL.TXT"), &by_name).ok);
-  Close(by_name);
+
+  // The caller's lock outlives a schedule written through standard output.
+  ASSERT_EQ(::flock(STDOUT_FILENO, LOCK_EX | LOCK_NB), 0);
+  FileHandle output = kNoFile;
+  ASSERT_TRUE(OpenForWriting(std::string(kStandardStreamName), &output).ok);
+  EXPECT_TRUE(Close(output).ok);
+  EXPECT_EQ(OpenForReading(dir.Path("GL.TXT"), &by_name).error, 32u);
+  ::flock(STDOUT_FILENO, LOCK_UN);
 }
 
 TEST(PosixFileLayer, StandardOutputToAPipeIsWrittenInOrder) {
@@ -126,6 +138,153 @@ TEST(PosixFileLayer, ClosedDescriptorGivesAnError) {
   FileStatus status = ReadAt(1 << 20, 0, buffer, sizeof buffer, &count);
   EXPECT_FALSE(status.ok);
   EXPECT_EQ(count, 0u);
+}
+
+TEST(PosixFileLayer, AFileIsKnownByWhatItIsNotByItsName) {
+  TempDir dir;
+  WriteFile(dir.Path("GL.TXT"), "x");
+  ASSERT_EQ(::symlink("GL.TXT", dir.Path("soft.TXT").c_str()), 0);
+  ASSERT_EQ(::link(dir.Path("GL.TXT").c_str(), dir.Path("hard.TXT").c_str()), 0);
+  ASSERT_EQ(::symlink("missing.csv", dir.Path("dangling.csv").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.Path("sub").c_str(), 0777), 0);
+  WriteFile(dir.Path("other.TXT"), "x");
+
+  const std::optional<FileIdentity> game_log = IdentifyFile(dir.Path("GL.TXT"));
+  ASSERT_TRUE(game_log.has_value());
+  EXPECT_EQ(game_log->name, "");
+  for (const char* name : {"soft.TXT", "hard.TXT", "sub/../GL.TXT", "./GL.TXT"}) {
+    EXPECT_EQ(IdentifyFile(dir.Path(name)), game_log) << name;
+  }
+  EXPECT_NE(IdentifyFile(dir.Path("other.TXT")), game_log);
+
+  // A file not there yet is its folder and its name, however it is reached.
+  const std::optional<FileIdentity> missing = IdentifyFile(dir.Path("missing.csv"));
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_EQ(missing->name, "missing.csv");
+  EXPECT_EQ(IdentifyFile(dir.Path("dangling.csv")), missing);
+  EXPECT_EQ(IdentifyFile(dir.Path("sub/../missing.csv")), missing);
+  EXPECT_NE(IdentifyFile(dir.Path("sub/missing.csv")), missing);
+  EXPECT_EQ(IdentifyFile(dir.Path("no/such/folder.csv")), std::nullopt);
+}
+
+TEST(PosixFileLayer, AStandardStreamIsKnownOnlyWhenADiskFileIsBehindIt) {
+  TempDir dir;
+  WriteFile(dir.Path("GL.TXT"), "x");
+  const int file = ::open(dir.Path("GL.TXT").c_str(), O_RDONLY);
+  ASSERT_GE(file, 0);
+  {
+    StandInStream stand_in(STDIN_FILENO, file);
+    EXPECT_EQ(IdentifyStandardStream(StandardStream::kInput), IdentifyFile(dir.Path("GL.TXT")));
+  }
+  ::close(file);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  {
+    StandInStream stand_out(STDOUT_FILENO, ends[1]);
+    EXPECT_EQ(IdentifyStandardStream(StandardStream::kOutput), std::nullopt);
+  }
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
+std::set<std::string> NamesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Both ways of making the new file: unnamed where the system allows it, and
+// named beside the target.
+class Replacements : public ::testing::TestWithParam<TemporaryFile> {};
+
+TEST_P(Replacements, TakeTheTargetsPlaceOnlyWhenPutThere) {
+  TempDir dir;
+  WriteFile(dir.Path("s.csv"), "earlier");
+  Replacement replacement;
+  ASSERT_TRUE(OpenReplacement(dir.Path("s.csv"), &replacement, GetParam()).ok);
+  EXPECT_TRUE(replacement.replaces);
+  std::uint32_t count = 0;
+  ASSERT_TRUE(Write(replacement.file, "new", 3, &count).ok);
+  // Until then the target is as it was, and held against other writers.
+  EXPECT_EQ(ReadFile(dir.Path("s.csv")), "earlier");
+  FileHandle other = kNoFile;
+  EXPECT_EQ(OpenForWriting(dir.Path("s.csv"), &other).error, 32u);
+  // An unnamed file is nowhere in the folder, so no kill can leave it there.
+  EXPECT_EQ(NamesIn(dir.Path("")).size(), GetParam() == TemporaryFile::kNamed ? 2u : 1u);
+  ASSERT_TRUE(PutReplacementInPlace(&replacement).ok);
+  EXPECT_EQ(ReadFile(dir.Path("s.csv")), "new");
+  EXPECT_EQ(NamesIn(dir.Path("")), std::set<std::string>{"s.csv"});
+  EXPECT_EQ(replacement.file, kNoFile);
+
+  // A discarded one leaves the target and nothing else.
+  ASSERT_TRUE(OpenReplacement(dir.Path("s.csv"), &replacement, GetParam()).ok);
+  ASSERT_TRUE(Write(replacement.file, "lost", 4, &count).ok);
+  DiscardReplacement(&replacement);
+  EXPECT_EQ(ReadFile(dir.Path("s.csv")), "new");
+  EXPECT_EQ(NamesIn(dir.Path("")), std::set<std::string>{"s.csv"});
+
+  // A target not there yet appears only when put in place.
+  ASSERT_TRUE(OpenReplacement(dir.Path("fresh.csv"), &replacement, GetParam()).ok);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("fresh.csv")));
+  ASSERT_TRUE(PutReplacementInPlace(&replacement).ok);
+  EXPECT_EQ(ReadFile(dir.Path("fresh.csv")), "");
+}
+
+TEST_P(Replacements, RefuseWhatAScheduleWrittenInPlaceWouldRefuse) {
+  TempDir dir;
+  WriteFile(dir.Path("held.csv"), "held");
+  WriteFile(dir.Path("read-only.csv"), "kept");
+  ::chmod(dir.Path("read-only.csv").c_str(), 0444);
+  ASSERT_EQ(::mkdir(dir.Path("folder.csv").c_str(), 0777), 0);
+  FileHandle holder = kNoFile;
+  ASSERT_TRUE(OpenForReading(dir.Path("held.csv"), &holder).ok);
+  struct Case {
+    const char* name;
+    WindowsError error;
+  };
+  const bool root = ::geteuid() == 0;  // root may write a read-only file
+  for (const Case& c : {Case{"held.csv", 32}, Case{"folder.csv", 5}, Case{"no/such.csv", 3},
+                        Case{"read-only.csv", root ? 0u : 5u}}) {
+    Replacement replacement;
+    const FileStatus status = OpenReplacement(dir.Path(c.name), &replacement, GetParam());
+    EXPECT_EQ(status.ok, c.error == 0) << c.name;
+    EXPECT_EQ(status.error, c.error) << c.name;
+    if (status.ok) DiscardReplacement(&replacement);
+  }
+  Close(holder);
+  EXPECT_EQ(ReadFile(dir.Path("held.csv")), "held");
+  EXPECT_EQ(ReadFile(dir.Path("read-only.csv")), "kept");
+  EXPECT_EQ(NamesIn(dir.Path("")),
+            (std::set<std::string>{"folder.csv", "held.csv", "read-only.csv"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, Replacements,
+                         ::testing::Values(TemporaryFile::kUnnamedWherePossible,
+                                           TemporaryFile::kNamed),
+                         [](const auto& info) {
+                           return info.param == TemporaryFile::kNamed ? std::string("Named")
+                                                                      : std::string("Unnamed");
+                         });
+
+TEST(PosixFileLayer, ClosedStandardStreamsAreHeldTheWrongWayRound) {
+  // In a child, so that this process keeps its own streams.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(STDIN_FILENO);
+    ::close(STDERR_FILENO);
+    PrepareStandardStreams();
+    char byte = 0;
+    const bool input_held = ::fcntl(STDIN_FILENO, F_GETFD) >= 0 && ::read(STDIN_FILENO, &byte, 1) < 0;
+    const bool error_held = ::fcntl(STDERR_FILENO, F_GETFD) >= 0 && ::write(STDERR_FILENO, "x", 1) < 0;
+    const int next = ::open("/dev/null", O_RDONLY);
+    ::_exit(input_held && error_held && next > STDERR_FILENO ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
