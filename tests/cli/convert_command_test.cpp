@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,7 +95,8 @@ TEST(ConvertCommand, FailureNamesTheFileTheReasonAndTheCode) {
   }
 }
 
-TEST(ConvertCommand, ScheduleHeldElsewhereIsReportedAndLeftAlone) {
+// A schedule another program holds (locked, or open without sharing).
+TEST(ConvertCommand, ALockedScheduleGives70AndStaysAsItWas) {
   TempDir dir;
   WriteFile(dir.Path("GL2019.TXT"), kGameLog);
   WriteFile(dir.Path("held.csv"), "held\r\n");
@@ -207,6 +210,79 @@ TEST(ConvertCommand, SeasonsKeepTheirGamesInEveryGameLogOfAFolderRun) {
   EXPECT_EQ(all.status, kExitConverted);
   EXPECT_NE(all.err.find("5 games read, 3 rows written"), std::string::npos) << all.err;
   EXPECT_EQ(all.err.find("outside"), std::string::npos) << all.err;
+}
+
+// -o makes its folder, with the folders above it.
+TEST(ConvertCommand, AFolderRunMakesItsFolder) {
+  TempDir dir;
+  WriteFile(dir.Path("GL2019.TXT"), kGameLog);
+  const std::string folder = dir.Path("made/for/it");
+  CommandResult result = RunCommand({"-o", folder, dir.Path("GL2019.TXT")});
+  EXPECT_EQ(result.status, kExitConverted) << result.err;
+  EXPECT_EQ(ReadFile(dir.Path("made/for/it/GL2019.csv")), kSchedule);
+
+  // A file where the folder should be is no folder to make.
+  WriteFile(dir.Path("taken"), "x");
+  result = RunCommand({"-o", dir.Path("taken/below"), dir.Path("GL2019.TXT")});
+  EXPECT_EQ(result.status, kExitSomeFailed);
+  EXPECT_EQ(result.err.rfind("velmarro-convert: cannot make the folder " + dir.Path("taken/below"), 0),
+            0u)
+      << result.err;
+}
+
+// One file under two names, by a hard link: read by both jobs, one after
+// the other; refused as a schedule, since it is a game log.
+TEST(ConvertCommand, AHardLinkIsTheFileItLinksTo) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path("out"));
+  WriteFile(dir.Path("GL2019.TXT"), kGameLog);
+  std::filesystem::create_hard_link(dir.Path("GL2019.TXT"), dir.Path("LINK.TXT"));
+  CommandResult result =
+      RunCommand({"-o", dir.Path("out"), dir.Path("GL2019.TXT"), dir.Path("LINK.TXT")});
+  EXPECT_EQ(result.status, kExitConverted) << result.err;
+  EXPECT_EQ(ReadFile(dir.Path("out/GL2019.csv")), kSchedule);
+  EXPECT_EQ(ReadFile(dir.Path("out/LINK.csv")), kSchedule);
+
+  result = RunCommand({dir.Path("GL2019.TXT"), dir.Path("LINK.TXT")});
+  EXPECT_EQ(result.status, kExitSomeFailed);
+  EXPECT_NE(result.err.find("will not write " + dir.Path("LINK.TXT") +
+                            ": it is one of the game logs to convert"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(ReadFile(dir.Path("GL2019.TXT")), kGameLog);
+}
+
+// Two schedules that are one file: every job after the first that names it
+// is refused before any job runs, and no other file is left in the folder.
+TEST(ConvertCommand, ASecondJobForOneScheduleIsRefusedBeforeAnyRuns) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path("out"));
+  WriteFile(dir.Path("out/GL2019.csv"), "earlier\r\n");
+  std::filesystem::create_hard_link(dir.Path("out/GL2019.csv"), dir.Path("out/GL2018.csv"));
+  WriteFile(dir.Path("GL2018.TXT"), kGameLog);
+  WriteFile(dir.Path("GL2019.TXT"), JoinLine(RetrosheetFields({"20190401", "0", "X", "Y", "1", "0"})));
+  CommandResult result =
+      RunCommand({"-o", dir.Path("out"), dir.Path("GL2018.TXT"), dir.Path("GL2019.TXT")});
+  EXPECT_EQ(result.status, kExitSomeFailed);
+  EXPECT_NE(result.err.find("the schedule of " + dir.Path("GL2018.TXT") + " goes there too"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(ReadFile(dir.Path("out/GL2018.csv")), kSchedule);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("out")),
+                          std::filesystem::directory_iterator()),
+            2);
+}
+
+TEST(ConvertCommand, SeasonsAreEchoedWithFourDigits) {
+  TempDir dir;
+  WriteFile(dir.Path("GL.TXT"), kGameLog);
+  for (const auto& [years, text] : {std::pair{"0999", "season 0999"},
+                                    std::pair{"0999-1905", "seasons 0999-1905"}}) {
+    CommandResult result = RunCommand({"--season", years, dir.Path("GL.TXT"), dir.Path("s.csv")});
+    EXPECT_EQ(result.status, kExitConverted);
+    EXPECT_NE(result.err.find(", 3 games outside " + std::string(text) + "\n"), std::string::npos)
+        << result.err;
+  }
 }
 
 TEST(ConvertCommand, UsageErrors) {

@@ -2,12 +2,14 @@
 // conversion of two game logs makes is failed in turn, one per run. It must
 // come back with exit status 0 and both schedules complete, or with 1 and a
 // message that says so; it must never throw, crash or claim success over a
-// broken schedule.
+// broken schedule. Each schedule is then the new one or, byte for byte, the
+// one it replaces, and nothing else is left beside them.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -33,6 +35,8 @@ class FixedStream : public std::streambuf {
   std::array<char, 8192> area_{};
 };
 
+const std::string kEarlier = "1,\"04/01/1999\",0,\"OLD\",\"OLD\",2,0\r\n";
+
 TEST(ConvertCommandOutOfMemory, EveryFailedAllocationEndsInATruthfulStatus) {
   TempDir dir;
   const std::string long_team(40, 'T');
@@ -48,6 +52,7 @@ TEST(ConvertCommandOutOfMemory, EveryFailedAllocationEndsInATruthfulStatus) {
   int failures_seen = 0;
   for (long allowed = 0;; ++allowed) {
     SCOPED_TRACE("allocation " + std::to_string(allowed) + " fails");
+    for (const char* name : {"out/GL2019.csv", "out/GL2020.csv"}) WriteFile(dir.Path(name), kEarlier);
     FixedStream out_area;
     FixedStream err_area;
     std::ostream out(&out_area);
@@ -60,6 +65,13 @@ TEST(ConvertCommandOutOfMemory, EveryFailedAllocationEndsInATruthfulStatus) {
       break;
     }
     ++failures_seen;
+    for (const char* name : {"out/GL2019.csv", "out/GL2020.csv"}) {
+      const std::string schedule = ReadFile(dir.Path(name));
+      EXPECT_TRUE(schedule == expected || schedule == kEarlier) << name << ": " << schedule;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("out")),
+                            std::filesystem::directory_iterator()),
+              2);
     if (status == kExitConverted) {
       EXPECT_EQ(ReadFile(dir.Path("out/GL2019.csv")), expected);
       EXPECT_EQ(ReadFile(dir.Path("out/GL2020.csv")), expected);

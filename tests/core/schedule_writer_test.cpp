@@ -14,6 +14,8 @@
 #endif
 
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "core/game_log_reader.h"
@@ -179,18 +181,51 @@ TEST(ScheduleWriter, OpenGameLogCannotBecomeTheSchedule) {
   EXPECT_EQ(ReadFile(path), game_log);
 }
 
-TEST(ScheduleWriter, HeldScheduleIsLeftAsItWas) {
-  TempDir dir;
-  const std::string path = dir.Path("s.csv");
-  WriteFile(path, "keep me\r\n");
-  ErrorState errors;
-  GameLogReader holder(errors);
-  ASSERT_EQ(holder.Open(path), 0);
-  ScheduleWriter writer(errors);
-  writer.Open(path);
-  EXPECT_EQ(errors.FailureOf(RunFile::kSchedule), 70);
-  holder.Close();
-  EXPECT_EQ(ReadFile(path), "keep me\r\n");
+// A schedule another program holds (locked, or open without sharing) gives
+// 70 and stays as it was, written in place or replaced whole.
+TEST(ScheduleWriter, ALockedScheduleGives70AndIsLeftAsItWas) {
+  for (SchedulePlacement placement : {SchedulePlacement::kInPlace, SchedulePlacement::kReplaceWhole}) {
+    TempDir dir;
+    const std::string path = dir.Path("s.csv");
+    WriteFile(path, "keep me\r\n");
+    ErrorState errors;
+    GameLogReader holder(errors);
+    ASSERT_EQ(holder.Open(path), 0);
+    ScheduleWriter writer(errors, 0, placement);
+    writer.Open(path);
+    EXPECT_EQ(errors.FailureOf(RunFile::kSchedule), 70);
+    holder.Close();
+    EXPECT_EQ(ReadFile(path), "keep me\r\n");
+  }
+}
+
+// Replaced whole: the new rows take the schedule's place at Close only when
+// neither file failed; otherwise the schedule is as it was, and nothing else
+// is left beside it.
+TEST(ScheduleWriter, AScheduleReplacedWholeChangesOnlyWhenNothingFailed) {
+  struct Case {
+    std::optional<RunFile> failed;
+    std::string schedule;
+  };
+  const std::string row = "1,\"d\",1,\"v\",\"h\",2,0\r\n";
+  for (const Case& c : {Case{std::nullopt, row}, Case{RunFile::kGameLog, "earlier\r\n"},
+                        Case{RunFile::kSchedule, "earlier\r\n"}}) {
+    TempDir dir;
+    const std::string path = dir.Path("s.csv");
+    WriteFile(path, "earlier\r\n");
+    ErrorState errors;
+    ScheduleWriter writer(errors, 64, SchedulePlacement::kReplaceWhole);
+    ASSERT_EQ(writer.Open(path), 0);
+    EXPECT_TRUE(writer.ReplacesWhole());
+    writer.WriteRow(Row(1, "d", 1, "v", "h"));
+    if (c.failed) errors.Record(*c.failed, kCodeDiskError);
+    EXPECT_EQ(ReadFile(path), "earlier\r\n");
+    writer.Close();
+    EXPECT_EQ(ReadFile(path), c.schedule);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
 }
 
 #if !defined(_WIN32)

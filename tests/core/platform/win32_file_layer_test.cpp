@@ -32,7 +32,7 @@ ScheduleRow SomeRow() {
   return row;
 }
 
-TEST(HeldGameLog, EveryOtherOpenFailsWithASharingViolation) {
+TEST(LockedGameLog, EveryOtherOpenFailsWithASharingViolation) {
   TempDir dir;
   const std::string path = dir.Path("GL2023.TXT");
   WriteFile(path, kGameLog);
@@ -62,7 +62,7 @@ TEST(HeldGameLog, EveryOtherOpenFailsWithASharingViolation) {
   EXPECT_EQ(ReadFile(path), kGameLog);
 }
 
-TEST(HeldSchedule, EveryOtherOpenFailsWithASharingViolation) {
+TEST(LockedSchedule, EveryOtherOpenFailsWithASharingViolation) {
   TempDir dir;
   const std::string path = dir.Path("schedule.csv");
   ErrorState errors;
