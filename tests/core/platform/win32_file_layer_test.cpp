@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "core/error_state.h"
 #include "core/game_log_reader.h"
 #include "core/platform/file_layer.h"
 #include "core/schedule_writer.h"
+#include "core/windows_error_codes.h"
 #include "tests/support/test_files.h"
 
 namespace velmarro {
@@ -267,6 +271,106 @@ TEST(LongPaths, AreNeverCutToAShorterName) {
   writer.Open(long_path);
   writer.Close();
   EXPECT_EQ(ReadFile(short_path), kGameLog);
+}
+
+TEST(FileIdentityOnWindows, AFileIsKnownByWhatItIsNotByItsName) {
+  TempDir dir;
+  WriteFile(dir.Path("GL.TXT"), kGameLog);
+  WriteFile(dir.Path("other.TXT"), kGameLog);
+  ASSERT_TRUE(CreateHardLinkA(dir.Path("hard.TXT").c_str(), dir.Path("GL.TXT").c_str(), nullptr));
+  const std::optional<platform::FileIdentity> game_log = platform::IdentifyFile(dir.Path("GL.TXT"));
+  ASSERT_TRUE(game_log.has_value());
+  EXPECT_EQ(platform::IdentifyFile(dir.Path("hard.TXT")), game_log);
+  EXPECT_EQ(platform::IdentifyFile(dir.Path("gl.txt")), game_log);
+  EXPECT_NE(platform::IdentifyFile(dir.Path("other.TXT")), game_log);
+  // Held without sharing, it is still known.
+  ErrorState errors;
+  GameLogReader reader(errors);
+  ASSERT_EQ(reader.Open(dir.Path("GL.TXT")), 0);
+  EXPECT_EQ(platform::IdentifyFile(dir.Path("GL.TXT")), game_log);
+  reader.Close();
+  // Names not there yet differ only as their upper case does.
+  const std::optional<platform::FileIdentity> missing = platform::IdentifyFile(dir.Path("new.csv"));
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_EQ(platform::IdentifyFile(dir.Path("NEW.CSV")), missing);
+  EXPECT_NE(platform::IdentifyFile(dir.Path("new2.csv")), missing);
+  EXPECT_EQ(platform::IdentifyFile(dir.Path("no\\such\\folder.csv")), std::nullopt);
+}
+
+std::size_t FilesIn(const std::string& folder) {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
+                                                std::filesystem::directory_iterator()));
+}
+
+TEST(ReplacementOnWindows, TakesTheTargetsPlaceOnlyWhenPutThere) {
+  TempDir dir;
+  const std::string path = dir.Path("s.csv");
+  WriteFile(path, "earlier");
+  platform::Replacement replacement;
+  ASSERT_TRUE(platform::OpenReplacement(path, &replacement).ok);
+  EXPECT_TRUE(replacement.replaces);
+  std::uint32_t count = 0;
+  ASSERT_TRUE(platform::Write(replacement.file, "new", 3, &count).ok);
+  EXPECT_EQ(ReadFile(path), "earlier");
+  ASSERT_TRUE(platform::PutReplacementInPlace(&replacement).ok);
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_EQ(FilesIn(dir.Path("")), 1u);
+
+  ASSERT_TRUE(platform::OpenReplacement(path, &replacement).ok);
+  ASSERT_TRUE(platform::Write(replacement.file, "lost", 4, &count).ok);
+  platform::DiscardReplacement(&replacement);
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_EQ(FilesIn(dir.Path("")), 1u);
+}
+
+// A schedule another program holds is refused when the replacement is
+// opened; one that is taken while it is made cannot be moved over, and
+// stays as it was.
+TEST(ReplacementOnWindows, ALockedScheduleGives70AndStaysAsItWas) {
+  TempDir dir;
+  const std::string path = dir.Path("s.csv");
+  WriteFile(path, "held");
+  platform::Replacement replacement;
+  {
+    ErrorState errors;
+    GameLogReader holder(errors);
+    ASSERT_EQ(holder.Open(path), 0);
+    EXPECT_EQ(platform::OpenReplacement(path, &replacement).error, kSharingViolation);
+    holder.Close();
+  }
+  ASSERT_TRUE(platform::OpenReplacement(path, &replacement).ok);
+  ErrorState errors;
+  GameLogReader holder(errors);
+  ASSERT_EQ(holder.Open(path), 0);
+  const platform::FileStatus status = platform::PutReplacementInPlace(&replacement);
+  EXPECT_FALSE(status.ok);
+  EXPECT_EQ(CodeOfWindowsError(status.error), kCodeSharingViolation);
+  holder.Close();
+  EXPECT_EQ(ReadFile(path), "held");
+  EXPECT_EQ(FilesIn(dir.Path("")), 1u);
+}
+
+TEST(StandardStreamsOnWindows, StandardInputIsKnownOnlyWhenADiskFileIsBehindIt) {
+  TempDir dir;
+  const std::string path = dir.Path("GL2023.TXT");
+  WriteFile(path, kGameLog);
+  HANDLE file = OpenShared(path, GENERIC_READ, OPEN_EXISTING);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  {
+    StandInStream stand_in(STD_INPUT_HANDLE, file);
+    EXPECT_EQ(platform::IdentifyStandardStream(platform::StandardStream::kInput),
+              platform::IdentifyFile(path));
+  }
+  CloseHandle(file);
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
+  {
+    StandInStream stand_in(STD_INPUT_HANDLE, read_end);
+    EXPECT_EQ(platform::IdentifyStandardStream(platform::StandardStream::kInput), std::nullopt);
+  }
+  CloseHandle(read_end);
+  CloseHandle(write_end);
 }
 
 }  // namespace
