@@ -1,6 +1,6 @@
 #include "ui/qt/qt_run_dialogs.h"
 
-#include "ui/qt/file_chooser.h"
+#include "ui/qt/file_choosers.h"
 #include "ui/qt/notice.h"
 
 namespace velmarro {

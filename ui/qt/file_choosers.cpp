@@ -1,4 +1,4 @@
-#include "ui/qt/file_chooser.h"
+#include "ui/qt/file_choosers.h"
 
 #include <QComboBox>
 #include <QFile>
