@@ -41,6 +41,10 @@ std::size_t DateStart(std::string_view date_field) {
 
 }  // namespace
 
+GameCounter NextGameCounter(GameCounter counter) {
+  return static_cast<GameCounter>(static_cast<std::uint16_t>(counter) + 1u);
+}
+
 bool IsTiedGame(const GameLogRecord& record) {
   return Field(record, kVisitingScoreField) == Field(record, kHomeScoreField);
 }
@@ -87,8 +91,8 @@ ConversionCounts ConvertGames(GameLogReader& reader, ScheduleWriter& writer,
       ++counts.outside_seasons;
       continue;
     }
-    // Tied games use up a number too. The count wraps from 32767 to -32768.
-    counter = static_cast<GameCounter>(static_cast<std::uint16_t>(counter) + 1u);
+    // Tied games use up a number too.
+    counter = NextGameCounter(counter);
     if (IsTiedGame(record)) continue;
     row.game_counter = counter;
     row.date = ScheduleDateText(Field(record, kDateField));

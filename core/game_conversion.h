@@ -14,6 +14,9 @@ namespace velmarro {
 // 32767 to -32768 without notice.
 using GameCounter = std::int16_t;
 
+// The number of the game after the one numbered `counter`.
+GameCounter NextGameCounter(GameCounter counter);
+
 // What one conversion did.
 struct ConversionCounts {
   std::uint64_t games = 0;            // records read

@@ -18,6 +18,7 @@ constexpr std::uint8_t kEndOfData = 0x1A;
 constexpr std::uint8_t kBlank = 0x20;
 constexpr std::uint8_t kQuote = 0x22;
 constexpr std::uint8_t kComma = 0x2C;
+constexpr std::array<std::uint8_t, 3> kByteOrderMark = {0xEF, 0xBB, 0xBF};
 
 // Bytes that end or interrupt a run of an unquoted field's text: comma, CR
 // and LF, the end-of-data mark, and the TAB that is dropped from it.
@@ -95,32 +96,60 @@ FieldInBlock FindFieldEndedByComma(const std::uint8_t* begin, const std::uint8_t
 }  // namespace
 
 GameLogReader::~GameLogReader() {
-  if (IsOpen()) platform::Close(file_);
+  if (IsOpen()) Release();
 }
 
 int GameLogReader::Open(std::string_view path) {
   if (IsRefusedPath(path)) return Fail(kCodeBadFileName);
   if (IsOpen()) return Fail(kCodeAlreadyOpen);
   try {
-    if (!block_) block_ = std::make_unique_for_overwrite<std::uint8_t[]>(block_size_);
+    if (!block_) block_ = std::make_unique_for_overwrite<std::uint8_t[]>(BlockRoom());
     platform::FileHandle file = platform::kNoFile;
     platform::FileStatus status = platform::OpenForReading(std::string(path), &file);
     if (!status.ok) return Fail(CodeOfWindowsError(status.error));
-    std::uint32_t count = 0;
-    status = platform::ReadAt(file, 0, block_.get(), block_size_, &count);
+    // A named file is read from its start. Standard input is read from where
+    // it stands; a pipe or terminal has no position and is read in order.
+    std::uint64_t start = 0;
+    const bool has_position =
+        path == platform::kStandardStreamName && platform::CurrentPosition(file, &start).ok;
+    status = FetchFirstBlock(file, has_position ? start : 0);
     if (!status.ok) {
       platform::Close(file);
       return Fail(CodeOfWindowsError(status.error));
     }
     file_ = file;
-    valid_ = count;
-    block_offset_ = 0;
-    index_ = 0;
+    hands_back_position_ = has_position;
     line_feed_may_follow_ = false;
     return 0;
   } catch (const std::bad_alloc&) {
     return Fail(kCodeOutOfMemory);
   }
+}
+
+platform::FileStatus GameLogReader::FetchFirstBlock(platform::FileHandle file,
+                                                    std::uint64_t start) {
+  block_offset_ = start;
+  index_ = 0;
+  std::uint32_t count = 0;
+  platform::FileStatus status = platform::ReadAt(file, start, block_.get(), block_size_, &count);
+  valid_ = count;
+  // A block smaller than the mark, or a pipe handing over only a few bytes,
+  // may stop inside it: bytes that begin like the mark are completed first.
+  auto begins_like_mark = [&] {
+    const std::size_t length = std::min<std::size_t>(valid_, kByteOrderMark.size());
+    return std::equal(block_.get(), block_.get() + length, kByteOrderMark.begin());
+  };
+  while (status.ok && count > 0 && valid_ < kByteOrderMark.size() && begins_like_mark()) {
+    status = platform::ReadAt(file, start + valid_, block_.get() + valid_, BlockRoom() - valid_,
+                              &count);
+    valid_ += count;
+  }
+  if (valid_ >= kByteOrderMark.size() && begins_like_mark()) index_ = kByteOrderMark.size();
+  return status;
+}
+
+std::uint32_t GameLogReader::BlockRoom() const {
+  return std::max(block_size_, static_cast<std::uint32_t>(kByteOrderMark.size()));
 }
 
 GameLogReader::Peek GameLogReader::Refill() {
@@ -375,12 +404,21 @@ void GameLogReader::DropRestOfLine(std::size_t record_fields_left) {
 
 void GameLogReader::Close() {
   if (!IsOpen()) return;
-  platform::FileStatus status = platform::Close(file_);
+  const platform::FileStatus status = Release();
+  if (!status.ok) Fail(CodeOfWindowsError(status.error));
+}
+
+platform::FileStatus GameLogReader::Release() {
+  platform::FileStatus status;
+  if (hands_back_position_) status = platform::MoveTo(file_, block_offset_ + index_);
+  const platform::FileStatus closed = platform::Close(file_);
+  if (status.ok) status = closed;
   file_ = platform::kNoFile;
+  hands_back_position_ = false;
   valid_ = 0;
   index_ = 0;
   block_offset_ = 0;
-  if (!status.ok) Fail(CodeOfWindowsError(status.error));
+  return status;
 }
 
 }  // namespace velmarro

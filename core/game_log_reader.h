@@ -31,6 +31,8 @@ using FieldSelection = std::bitset<kFieldsPerRecord>;
 //
 // The rules (each has its case in FieldGrammar and RecordPerLine,
 // tests/core/game_log_reader_test.cpp):
+// - A UTF-8 byte-order mark (EF BB BF) that opens the input is passed over;
+//   anywhere else, or cut short, its bytes are text.
 // - Blanks before a field are skipped. A field that then starts with a quote
 //   runs to the next quote; every byte between is text, line ends included.
 //   After the closing quote, blanks and TABs are passed over up to the comma
@@ -54,6 +56,8 @@ class GameLogReader {
 
   // Opens the game log at `path` and reads its first block. Returns 0, or
   // the code of the failure (55 when already open; nothing changes then).
+  // Standard input ("-") that is a disk file is read from its current
+  // position on, as a filter reads it; a byte-order mark is looked for there.
   int Open(std::string_view path);
 
   // True when no input is left: the end of the file, an end-of-data mark
@@ -72,7 +76,9 @@ class GameLogReader {
   // into. Reusing one record saves its storage from line to line.
   void ReadRecord(GameLogRecord& record, const FieldSelection& keep);
 
-  // Releases the file; a closed reader is left as it is.
+  // Releases the file; a closed reader is left as it is. Standard input that
+  // is a disk file is left at the first byte not consumed, an end-of-data
+  // mark being one, so whoever reads it next goes on from there.
   void Close();
 
   bool IsOpen() const { return file_ != platform::kNoFile; }
@@ -101,6 +107,16 @@ class GameLogReader {
   FieldEnd ConsumeLineFeedAfterCarriageReturn();
   void DropRestOfLine(std::size_t record_fields_left);
 
+  // The block's size in memory: a whole byte-order mark fits, however small
+  // the blocks fetched.
+  std::uint32_t BlockRoom() const;
+  // Reads the first block at `start`, with more fetched while the bytes so
+  // far could still be a cut-off byte-order mark, and starts past the mark.
+  platform::FileStatus FetchFirstBlock(platform::FileHandle file, std::uint64_t start);
+  // Leaves standard input where reading stopped and releases the file; the
+  // first failure is the one returned.
+  platform::FileStatus Release();
+
   // Makes unread bytes available, fetching the next block when the current
   // one is used up.
   Peek Refill();
@@ -115,6 +131,9 @@ class GameLogReader {
   std::uint32_t valid_ = 0;
   std::uint64_t block_offset_ = 0;
   std::uint32_t index_ = 0;
+  // Set for standard input that has a position, which Close moves on to
+  // block_offset_ + index_.
+  bool hands_back_position_ = false;
   // The selection ReadRecord was last given, and how many fields it reads
   // before the rest of a line is only passed over.
   FieldSelection selection_;

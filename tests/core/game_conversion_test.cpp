@@ -241,6 +241,26 @@ TEST(ConvertGames, SeasonsKeepTheirGamesAndNumberOnlyThem) {
   EXPECT_TRUE(all.schedule.ends_with("\r\n9,\"//1905\",0,\"X\",\"Y\",2,0\r\n")) << all.schedule;
 }
 
+// A game log saved by an editor that opens it with a UTF-8 byte-order mark:
+// the first game's date is its own, inside its season and on its row.
+TEST(ConvertGames, ByteOrderMarkChangesNothing) {
+  const std::string log = Season({{"20190328", "0", "DET", "TOR", "2", "0"},
+                                  {"20190329", "0", "DET", "TOR", "1", "3"}});
+  const std::string marked_log = "\xEF\xBB\xBF" + log;
+  const Converted plain = Convert(log);
+  const Converted marked = Convert(marked_log);
+  EXPECT_EQ(marked.schedule, plain.schedule);
+  EXPECT_EQ(marked.schedule,
+            "1,\"03/28/2019\",0,\"DET\",\"TOR\",2,0\r\n"
+            "2,\"03/29/2019\",0,\"DET\",\"TOR\",2,0\r\n");
+  EXPECT_EQ(marked.counts.games, 2u);
+  EXPECT_EQ(marked.last_code, 0);
+
+  const Converted season = Convert(marked_log, SeasonRange{2019, 2019});
+  EXPECT_EQ(season.schedule, plain.schedule);
+  EXPECT_EQ(season.counts.outside_seasons, 0u);
+}
+
 TEST(ConvertGames, ClosedFilesReadNothingAndWriteNothing) {
   ErrorState errors;
   GameLogReader reader(errors);

@@ -1,12 +1,14 @@
 // The reader against a plain model of the same rules that reads a whole text
 // in memory, one byte at a time: on random game logs both must give the same
 // records, whatever the block size and whichever fields are kept. This
-// catches what the block-by-block reading could get wrong at a block's edge
-// and on its shortcuts for common fields and for the rest of a line.
+// catches what the block-by-block reading could get wrong at a block's edge,
+// on its shortcuts for common fields and for the rest of a line, and with a
+// byte-order mark that a small block holds only part of.
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
@@ -20,9 +22,12 @@ namespace {
 
 using namespace velmarro::test_support;
 
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
+
 class ModelReader {
  public:
-  explicit ModelReader(std::string input) : in_(std::move(input)) {}
+  explicit ModelReader(std::string input)
+      : in_(std::move(input)), pos_(in_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0) {}
 
   bool AtEnd() const { return pos_ >= in_.size() || in_[pos_] == '\x1A'; }
 
@@ -85,7 +90,7 @@ class ModelReader {
   }
 
   std::string in_;
-  std::size_t pos_ = 0;
+  std::size_t pos_;
 };
 
 // A game log with lines of any length and fields of every kind, noise included.
@@ -93,18 +98,21 @@ std::string RandomGameLog(std::mt19937& random) {
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const char noise[] = {'a', '7', ',', '"', ' ', '\t', '\r', '\n', '\x1A', '\0', '\xFF'};
   const char* line_ends[] = {"\r\n", "\n", "\r", ""};
-  std::string log;
+  const char* openings[] = {"", "", "\xEF\xBB\xBF", "\xEF", "\xEF\xBB",
+                           "\xEF\xBB\xBF\xEF\xBB\xBF"};
+  std::string log = openings[pick(6)];
   for (int line = pick(6); line >= 0; --line) {
     const int fields = pick(4) == 0 ? 1 + pick(20) : 150 + pick(20);
     for (int field = 0; field < fields; ++field) {
       if (field > 0) log += pick(40) == 0 ? " " : ",";
-      switch (pick(7)) {
+      switch (pick(8)) {
         case 0: break;
         case 1: log += std::to_string(pick(1000)); break;
         case 2: log += "\"T" + std::string(static_cast<std::size_t>(pick(4)), 'x') + "\""; break;
         case 3: log += std::string(static_cast<std::size_t>(pick(3)), ' ') + "\"q\"  "; break;
         case 4: log += std::string(static_cast<std::size_t>(pick(200)), 'L'); break;
-        case 5:
+        case 5: log += kByteOrderMark; break;
+        case 6:
           log += '"';
           // Quoted text holding delimiters and line ends.
           for (int i = pick(6); i >= 0; --i) {
@@ -137,14 +145,36 @@ struct ModelCase {
 
 class GameLogReaderModel : public ::testing::TestWithParam<ModelCase> {};
 
+// Short game logs that end in or right after a byte-order mark, or hold one
+// where it is text, which random logs seldom are.
+const char* const kMarkEdgeLogs[] = {
+    "\xEF",
+    "\xEF\xBB",
+    "\xEF\xBB\xBF",
+    "\xEF\xBB\xBF\xEF",
+    "\xEF\xBBx,y",
+    "\xEF\xBF\xBB,z",
+    "\xEF\xBB\xBF\x1A",
+    "\xEF\xBB\xBF\r\n",
+    "\xEF\xBB\xBF\"q\",1\r\n\xEF\xBB\xBF\"r\",2",
+    " \xEF\xBB\xBF,a",
+};
+
+std::vector<std::string> GameLogsToCompare() {
+  std::vector<std::string> logs(std::begin(kMarkEdgeLogs), std::end(kMarkEdgeLogs));
+  std::mt19937 random(20261212);
+  for (int run = 0; run < 150; ++run) logs.push_back(RandomGameLog(random));
+  return logs;
+}
+
 TEST_P(GameLogReaderModel, RecordsMatchThePlainModel) {
   const ModelCase& c = GetParam();
-  std::mt19937 random(20261212);
   TempDir dir;
   const std::string path = dir.Path("GL.TXT");
   GameLogRecord record;
-  for (int run = 0; run < 150; ++run) {
-    const std::string log = RandomGameLog(random);
+  const std::vector<std::string> logs = GameLogsToCompare();
+  for (std::size_t run = 0; run < logs.size(); ++run) {
+    const std::string& log = logs[run];
     WriteFile(path, log);
     ErrorState errors;
     GameLogReader reader(errors, c.block_size);

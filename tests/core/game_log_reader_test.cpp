@@ -7,6 +7,12 @@
 
 #include "tests/support/test_files.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 namespace velmarro {
 namespace {
 
@@ -73,8 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
         GrammarCase{"BareLastFieldEndsAtBareLineFeed", "x\n\"y\",z", {"x", "y", "z"}},
         GrammarCase{"QuotedLastFieldEndsAtBareLineFeed", "\"x\"\n\"y\",z", {"x", "y", "z"}},
         GrammarCase{"NulBytesAreText", "a\0b,\"c\0\"\r\n"s, {"a\0b"s, "c\0"s}},
-        GrammarCase{"ByteOrderMarkBeginsFieldOne", "\xEF\xBB\xBF\"x\",y",
-                    {"\xEF\xBB\xBF\"x\"", "y"}},
+        GrammarCase{"ByteOrderMarkBeforeQuotedField", "\xEF\xBB\xBF\"x\",y", {"x", "y"}},
+        GrammarCase{"ByteOrderMarkBeforeBareField", "\xEF\xBB\xBF" "ab,c\r\n", {"ab", "c"}},
+        GrammarCase{"ByteOrderMarkAloneIsAnEmptyFile", "\xEF\xBB\xBF", {}},
+        GrammarCase{"PartOfAByteOrderMarkIsText", "\xEF\xBB,\xEF\xBB\xBF",
+                    {"\xEF\xBB", "\xEF\xBB\xBF"}},
+        GrammarCase{"ByteOrderMarkInSecondLineIsText", "a\r\n\xEF\xBB\xBF\"b\"",
+                    {"a", "\xEF\xBB\xBF\"b\""}},
+        GrammarCase{"SecondByteOrderMarkIsText", "\xEF\xBB\xBF\xEF\xBB\xBF" "ab",
+                    {"\xEF\xBB\xBF" "ab"}},
+        GrammarCase{"ByteOrderMarkAfterBlankIsText", " \xEF\xBB\xBF,", {"\xEF\xBB\xBF"}},
         GrammarCase{"LongFieldReturnedWhole", "\"" + kLongField + "\"," + kLongField,
                     {kLongField, kLongField}},
         GrammarCase{"CarriageReturnAndLineFeedInTwoBlocks",
@@ -170,7 +184,7 @@ TEST(GameLogReader, SecondOpenChangesNothing) {
   EXPECT_FALSE(errors.FailureOf(RunFile::kGameLog).has_value());
 }
 
-TEST(GameLogReader, HeldFileCannotBeOpenedAgain) {
+TEST(GameLogReader, ALockedGameLogCannotBeOpenedAgain) {
   TempDir dir;
   const std::string path = dir.Path("GL.TXT");
   WriteFile(path, "a\r\n");
@@ -234,13 +248,14 @@ struct LineShape {
   int fields;
   const char* line_end;
   bool quoted;
+  const char* opening = "";  // bytes before the first line
 };
 
 class RecordPerLine : public ::testing::TestWithParam<LineShape> {};
 
 TEST_P(RecordPerLine, EachRecordHoldsItsOwnLine) {
   const LineShape& shape = GetParam();
-  std::string bytes;
+  std::string bytes = shape.opening;
   for (int line = 1; line <= 4; ++line) {
     bytes += JoinLine(NumberedFields(line, shape.fields, shape.quoted), shape.line_end);
   }
@@ -268,7 +283,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LineShape{"BareCarriageReturn", 161, "\r", true},
                       LineShape{"Exactly160LfBare", 160, "\n", false},
                       LineShape{"Short159LfBare", 159, "\n", false},
-                      LineShape{"Short12LfBare", 12, "\n", false}),
+                      LineShape{"Short12LfBare", 12, "\n", false},
+                      LineShape{"ByteOrderMarkCurrent161CrLfQuoted", 161, "\r\n", true,
+                                "\xEF\xBB\xBF"},
+                      LineShape{"ByteOrderMarkShort12LfBare", 12, "\n", false, "\xEF\xBB\xBF"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GameLogRecords, DroppedRestMayHoldQuotedLineEnds) {
@@ -312,6 +330,112 @@ TEST(GameLogRecords, EndOfDataMarkInDroppedRestEndsTheInput) {
   ASSERT_EQ(records.size(), 1u);
   ExpectRecordOfLine(records[0], 1, 160);
 }
+
+#ifndef _WIN32
+// Standard input: "-" reads the process's descriptor 0.
+
+// Puts `fd` in place of standard input while it lives.
+class StandInInput {
+ public:
+  explicit StandInInput(int fd) : saved_(::dup(STDIN_FILENO)) { ::dup2(fd, STDIN_FILENO); }
+  ~StandInInput() {
+    ::dup2(saved_, STDIN_FILENO);
+    ::close(saved_);
+  }
+  StandInInput(const StandInInput&) = delete;
+  StandInInput& operator=(const StandInInput&) = delete;
+
+ private:
+  int saved_;
+};
+
+std::vector<std::string> ReadAllFieldsOfStandardInput(std::uint32_t block_size,
+                                                      ErrorState& errors) {
+  GameLogReader reader(errors, block_size);
+  EXPECT_EQ(reader.Open(platform::kStandardStreamName), 0);
+  std::vector<std::string> fields;
+  while (!reader.AtEnd() && fields.size() < 100) fields.push_back(reader.ReadField());
+  reader.Close();
+  return fields;
+}
+
+// As a filter: `{ read -r first; velmarro-convert - out.csv; } < GL.TXT`
+// converts from the second line, and a second run on the same input finds
+// nothing left.
+TEST(GameLogReaderStandardInput, DiskFileIsReadOnFromItsPositionAndLeftAfterWhatWasRead) {
+  struct Case {
+    const char* name;
+    std::string first_line;  // read by whoever had the file before
+    std::string rest;
+    std::vector<std::string> fields;
+    std::size_t left_in_rest;  // bytes of `rest` not consumed
+  };
+  const std::vector<Case> cases = {
+      {"Lines", "skip,me\r\n", "a,\"b\"\r\nc\r\n", {"a", "b", "c"}, 0},
+      {"EndOfDataMark", "skip\n", "a,b\r\n\x1A" "c,d\r\n", {"a", "b"}, 6},
+      {"ByteOrderMarkWhereReadingStarts", "skip\n", "\xEF\xBB\xBF" "a,b", {"a", "b"}, 0},
+      {"ByteOrderMarkOfTheFileAlreadyRead", "\xEF\xBB\xBF" "skip\n", "a\n", {"a"}, 0},
+  };
+  for (std::uint32_t block_size : {1u, 2u, 128u}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(block_size));
+      TempDir dir;
+      WriteFile(dir.Path("GL.TXT"), c.first_line + c.rest);
+      const int fd = ::open(dir.Path("GL.TXT").c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      std::string first_line(c.first_line.size(), '\0');
+      ASSERT_EQ(::read(fd, first_line.data(), first_line.size()),
+                static_cast<ssize_t>(first_line.size()));
+      StandInInput stand_in(fd);
+      ::close(fd);
+
+      ErrorState errors;
+      EXPECT_EQ(ReadAllFieldsOfStandardInput(block_size, errors), c.fields);
+      EXPECT_EQ(::lseek(STDIN_FILENO, 0, SEEK_CUR),
+                static_cast<off_t>(c.first_line.size() + c.rest.size() - c.left_in_rest));
+      GameLogReader second(errors, block_size);
+      ASSERT_EQ(second.Open(platform::kStandardStreamName), 0);
+      EXPECT_TRUE(second.AtEnd());
+      second.Close();
+      EXPECT_FALSE(errors.FailureOf(RunFile::kGameLog).has_value());
+    }
+  }
+}
+
+// A pipe hands over what its writer sent, maybe fewer bytes than the
+// byte-order mark: a socket of packets gives exactly one packet per read.
+TEST(GameLogReaderStandardInput, ByteOrderMarkSentInPiecesThroughAPipe) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> packets;
+    std::vector<std::string> fields;
+  };
+  const std::vector<Case> cases = {
+      {"WholeMarkInThreePieces", {"\xEF", "\xBB", "\xBF" "a,b\n"}, {"a", "b"}},
+      {"WholeMarkThenTheFields", {"\xEF\xBB\xBF", "a,b\n"}, {"a", "b"}},
+      {"PartOfAMarkThenText", {"\xEF", "\xBB" "x,y"}, {"\xEF\xBBx", "y"}},
+      {"PartOfAMarkThenTheEnd", {"\xEF", "\xBB"}, {"\xEF\xBB"}},
+      {"MarkAloneIsEmptyInput", {"\xEF\xBB", "\xBF"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
+    for (const std::string& packet : c.packets) {
+      ASSERT_EQ(::write(ends[1], packet.data(), packet.size()),
+                static_cast<ssize_t>(packet.size()));
+    }
+    ::close(ends[1]);
+    StandInInput stand_in(ends[0]);
+    ::close(ends[0]);
+
+    ErrorState errors;
+    EXPECT_EQ(ReadAllFieldsOfStandardInput(kReadBlockSize, errors), c.fields);
+    // A pipe has no position to leave behind; that is no failure.
+    EXPECT_FALSE(errors.FailureOf(RunFile::kGameLog).has_value());
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace velmarro

@@ -3,10 +3,12 @@
 // format: the counter, the date text, a number item of at most 15 digits
 // whose value is the game-number field's, the two team texts as read, 2 and 0,
 // commas between and CR LF at the end; that a game log without quotes or
-// end-of-data marks gives one game per line, whatever ends its lines; and
-// that the desktop program's way (small blocks, each piece written at once)
-// and velmarro-convert's (large blocks, buffered writes) write the same
-// bytes. The game log must be left unchanged.
+// end-of-data marks gives one game per line, whatever ends its lines, a
+// byte-order mark that opens it not counting; that the desktop program's way
+// (small blocks, each piece written at once) and velmarro-convert's (large
+// blocks, buffered writes) write the same bytes; and that a byte-order mark
+// put before a game log that has none changes nothing in its schedule. The
+// game log must be left unchanged.
 
 #include <unistd.h>
 
@@ -74,7 +76,7 @@ void CheckSchedule(const std::string& game_log, std::string_view schedule,
   while (!reader.AtEnd()) {
     const GameLogRecord record = reader.ReadRecord();
     ++games;
-    counter = static_cast<GameCounter>(static_cast<std::uint16_t>(counter) + 1u);
+    counter = NextGameCounter(counter);
     if (IsTiedGame(record)) continue;
     ++rows;
     Expect(schedule, &at, std::to_string(counter) + ",\"" + ScheduleDateText(record[0]) + "\",",
@@ -100,6 +102,18 @@ std::uint64_t LinesOf(std::string_view bytes) {
   }
   const char last = bytes.empty() ? '\n' : bytes.back();
   return lines + (last == '\r' || last == '\n' ? 0 : 1);
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view WithoutByteOrderMark(std::string_view bytes) {
+  return bytes.starts_with(kByteOrderMark) ? bytes.substr(kByteOrderMark.size()) : bytes;
+}
+
+void WriteAll(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out.flush()) std::abort();
 }
 
 struct IoWay {
@@ -128,12 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string folder = Folder();
   static const std::string game_log = folder + "game-log.txt";
   static const std::string schedule = folder + "schedule.csv";
+  static const std::string marked_game_log = folder + "marked-game-log.txt";
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  {
-    std::ofstream out(game_log, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out.flush()) std::abort();
-  }
+  WriteAll(game_log, bytes);
 
   const ConversionCounts counts = ConvertFile(game_log, schedule, {3, 0});
   const std::string written = ReadAll(schedule);
@@ -142,8 +153,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Broken("small and large blocks give different schedules", counts.games);
   }
   if (bytes.find_first_of(std::string_view("\"\x1A", 2)) == std::string::npos &&
-      counts.games != LinesOf(bytes)) {
+      counts.games != LinesOf(WithoutByteOrderMark(bytes))) {
     Broken("games out of step with lines", counts.games);
+  }
+  if (!bytes.starts_with(kByteOrderMark)) {
+    // Blocks of 2 bytes: the mark is fetched in two pieces.
+    WriteAll(marked_game_log, std::string(kByteOrderMark) + bytes);
+    const ConversionCounts marked_counts = ConvertFile(marked_game_log, schedule, {2, 0});
+    if (ReadAll(schedule) != written || marked_counts.games != counts.games) {
+      Broken("a byte-order mark changes the schedule", counts.games);
+    }
   }
 
   CheckSchedule(game_log, written, counts);
