@@ -4,7 +4,8 @@
 # two runs through "Open File", "Save File" and the finish notice, the
 # schedule compared byte for byte with the Linux converter's, and Alt+F4
 # ending the program with exit code 0. velmarro-convert.exe, converting the
-# same game log, must write the same bytes too.
+# same game log, must write the same bytes too, and settle jobs by the files
+# their names are.
 #
 #   tests/e2e/wine_desktop.sh WINDOWS_BIN_DIR LINUX_VELMARRO_CONVERT
 #
@@ -145,6 +146,28 @@ wine "$bin/velmarro-convert.exe" "$game_log" "$(windows_path "$work/converted.cs
   >/dev/null 2>&1 </dev/null || fail "velmarro-convert.exe failed"
 cmp "$work/expected.csv" "$work/converted.csv" ||
   fail "velmarro-convert.exe wrote another schedule than the Linux converter"
+# One game log under two names (a hard link) converts for each; a schedule
+# that is another job's, by a hard link, is refused before anything runs;
+# schedules are replaced whole, with nothing left beside them.
+mkdir "$work/logs" "$work/out"
+cp "$work/GL2023.TXT" "$work/logs/GL2023.TXT"
+ln "$work/logs/GL2023.TXT" "$work/logs/LINK.TXT"
+printf 'earlier\r\n' >"$work/out/GL2023.csv"
+wine "$bin/velmarro-convert.exe" -o "$(windows_path "$work/out")" \
+  "$(windows_path "$work/logs/GL2023.TXT")" "$(windows_path "$work/logs/LINK.TXT")" \
+  >/dev/null 2>&1 </dev/null || fail "velmarro-convert.exe failed on one game log under two names"
+cmp "$work/expected.csv" "$work/out/GL2023.csv" && cmp "$work/expected.csv" "$work/out/LINK.csv" ||
+  fail "velmarro-convert.exe did not convert a game log for each of its names"
+[[ $(ls -A "$work/out" | wc -l) == 2 ]] || fail "velmarro-convert.exe left files beside its schedules"
+rm "$work/out/LINK.csv"
+ln "$work/out/GL2023.csv" "$work/out/LINK.csv"
+if wine "$bin/velmarro-convert.exe" -o "$(windows_path "$work/out")" \
+  "$(windows_path "$work/logs/GL2023.TXT")" "$(windows_path "$work/logs/LINK.TXT")" \
+  >/dev/null 2>"$work/refused.log" </dev/null; then
+  fail "velmarro-convert.exe wrote two jobs into one schedule"
+fi
+grep -q "goes there too" "$work/refused.log" ||
+  fail "velmarro-convert.exe did not refuse a second job for one schedule: $(cat "$work/refused.log")"
 
 # --- the dialog ------------------------------------------------------------
 (cd "$work" && exec wine "$bin/velmarro.exe") >"$work/velmarro.log" 2>&1 &
