@@ -350,6 +350,30 @@ TEST(ReplacementOnWindows, ALockedScheduleGives70AndStaysAsItWas) {
   EXPECT_EQ(FilesIn(dir.Path("")), 1u);
 }
 
+// As a filter reads it: from where the caller left the file, and left
+// after what was read.
+TEST(StandardStreamsOnWindows, InputFromAFileIsReadFromWhereItStandsAndLeftAfterIt) {
+  TempDir dir;
+  const std::string path = dir.Path("GL2023.TXT");
+  const std::string second = "\"20230402\",\"1\",\"Sun\",\"BOS\"\r\n";
+  WriteFile(path, kGameLog + second);
+  HANDLE file = OpenShared(path, GENERIC_READ, OPEN_EXISTING);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  SetFilePointer(file, static_cast<LONG>(kGameLog.size()), nullptr, FILE_BEGIN);
+  {
+    StandInStream stand_in(STD_INPUT_HANDLE, file);
+    ErrorState errors;
+    GameLogReader reader(errors, 3);
+    ASSERT_EQ(reader.Open("-"), 0);
+    EXPECT_EQ(reader.ReadRecord()[0], "20230402");
+    EXPECT_TRUE(reader.AtEnd());
+    reader.Close();
+    EXPECT_EQ(errors.LastCode(), 0);
+  }
+  EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_CURRENT), kGameLog.size() + second.size());
+  CloseHandle(file);
+}
+
 TEST(StandardStreamsOnWindows, StandardInputIsKnownOnlyWhenADiskFileIsBehindIt) {
   TempDir dir;
   const std::string path = dir.Path("GL2023.TXT");
