@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iterator>
 #include <utility>
 #include <sstream>
 #include <string>
@@ -268,9 +267,7 @@ TEST(ConvertCommand, ASecondJobForOneScheduleIsRefusedBeforeAnyRuns) {
             std::string::npos)
       << result.err;
   EXPECT_EQ(ReadFile(dir.Path("out/GL2018.csv")), kSchedule);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("out")),
-                          std::filesystem::directory_iterator()),
-            2);
+  EXPECT_EQ(NamesIn(dir.Path("out")).size(), 2u);
 }
 
 TEST(ConvertCommand, SeasonsAreEchoedWithFourDigits) {

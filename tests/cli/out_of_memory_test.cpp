@@ -9,7 +9,6 @@
 
 #include <array>
 #include <filesystem>
-#include <iterator>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -69,9 +68,7 @@ TEST(ConvertCommandOutOfMemory, EveryFailedAllocationEndsInATruthfulStatus) {
       const std::string schedule = ReadFile(dir.Path(name));
       EXPECT_TRUE(schedule == expected || schedule == kEarlier) << name << ": " << schedule;
     }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("out")),
-                            std::filesystem::directory_iterator()),
-              2);
+    EXPECT_EQ(NamesIn(dir.Path("out")).size(), 2u);
     if (status == kExitConverted) {
       EXPECT_EQ(ReadFile(dir.Path("out/GL2019.csv")), expected);
       EXPECT_EQ(ReadFile(dir.Path("out/GL2020.csv")), expected);

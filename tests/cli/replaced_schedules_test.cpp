@@ -26,14 +26,6 @@ std::string Season(int games) {
   return log;
 }
 
-std::set<std::string> NamesIn(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 TEST(ReplacedSchedules, AKillInTheMiddleLeavesTheEarlierScheduleAndNothingElse) {
   TempDir dir;
   std::filesystem::create_directory(dir.Path("out"));

@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "tests/support/stand_in_stream.h"
 #endif
 
 namespace velmarro {
@@ -334,21 +336,6 @@ TEST(GameLogRecords, EndOfDataMarkInDroppedRestEndsTheInput) {
 #ifndef _WIN32
 // Standard input: "-" reads the process's descriptor 0.
 
-// Puts `fd` in place of standard input while it lives.
-class StandInInput {
- public:
-  explicit StandInInput(int fd) : saved_(::dup(STDIN_FILENO)) { ::dup2(fd, STDIN_FILENO); }
-  ~StandInInput() {
-    ::dup2(saved_, STDIN_FILENO);
-    ::close(saved_);
-  }
-  StandInInput(const StandInInput&) = delete;
-  StandInInput& operator=(const StandInInput&) = delete;
-
- private:
-  int saved_;
-};
-
 std::vector<std::string> ReadAllFieldsOfStandardInput(std::uint32_t block_size,
                                                       ErrorState& errors) {
   GameLogReader reader(errors, block_size);
@@ -386,7 +373,7 @@ TEST(GameLogReaderStandardInput, DiskFileIsReadOnFromItsPositionAndLeftAfterWhat
       std::string first_line(c.first_line.size(), '\0');
       ASSERT_EQ(::read(fd, first_line.data(), first_line.size()),
                 static_cast<ssize_t>(first_line.size()));
-      StandInInput stand_in(fd);
+      StandInStream stand_in(STDIN_FILENO, fd);
       ::close(fd);
 
       ErrorState errors;
@@ -426,7 +413,7 @@ TEST(GameLogReaderStandardInput, ByteOrderMarkSentInPiecesThroughAPipe) {
                 static_cast<ssize_t>(packet.size()));
     }
     ::close(ends[1]);
-    StandInInput stand_in(ends[0]);
+    StandInStream stand_in(STDIN_FILENO, ends[0]);
     ::close(ends[0]);
 
     ErrorState errors;

@@ -14,7 +14,7 @@
 #endif
 
 #include <filesystem>
-#include <iterator>
+#include <set>
 #include <optional>
 #include <string>
 
@@ -222,9 +222,7 @@ TEST(ScheduleWriter, AScheduleReplacedWholeChangesOnlyWhenNothingFailed) {
     EXPECT_EQ(ReadFile(path), "earlier\r\n");
     writer.Close();
     EXPECT_EQ(ReadFile(path), c.schedule);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(NamesIn(dir.Path("")), std::set<std::string>{"s.csv"});
   }
 }
 

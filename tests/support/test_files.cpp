@@ -47,6 +47,14 @@ std::string JoinLine(const std::vector<std::string>& fields, std::string_view li
   return line;
 }
 
+std::set<std::string> NamesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
 std::vector<std::string> RetrosheetFields(const Game& game) {
   auto quoted = [](const std::string& text) {
     std::string field = "\"";

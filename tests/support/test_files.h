@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,9 @@ class TempDir {
 
 void WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
+
+// The names of what `folder` holds.
+std::set<std::string> NamesIn(const std::string& folder);
 
 // One game-log line of `fields.size()` fields joined by commas, ended by
 // `line_end`. Fields are written as given, quotes included.

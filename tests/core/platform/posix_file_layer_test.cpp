@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/platform/file_layer.h"
+#include "tests/support/stand_in_stream.h"
 #include "tests/support/test_files.h"
 
 namespace velmarro::platform {
@@ -61,24 +62,6 @@ TEST(PosixFileLayer, PipeIsReadInOrder) {
   EXPECT_FALSE(IsDiskFile(ends[0]));
   ::close(ends[0]);
 }
-
-// Puts `fd` in place of one of the process's standard streams for a while.
-class StandInStream {
- public:
-  StandInStream(int stream, int fd) : stream_(stream), saved_(::dup(stream)) {
-    ::dup2(fd, stream_);
-  }
-  ~StandInStream() {
-    ::dup2(saved_, stream_);
-    ::close(saved_);
-  }
-  StandInStream(const StandInStream&) = delete;
-  StandInStream& operator=(const StandInStream&) = delete;
-
- private:
-  int stream_;
-  int saved_;
-};
 
 // A copy of a standard stream takes no lock and gives none back: a lock on
 // the open file behind it is its caller's.
@@ -185,14 +168,6 @@ TEST(PosixFileLayer, AStandardStreamIsKnownOnlyWhenADiskFileIsBehindIt) {
   }
   ::close(ends[0]);
   ::close(ends[1]);
-}
-
-std::set<std::string> NamesIn(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 // Both ways of making the new file: unnamed where the system allows it, and

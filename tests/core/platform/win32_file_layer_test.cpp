@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -297,11 +296,6 @@ TEST(FileIdentityOnWindows, AFileIsKnownByWhatItIsNotByItsName) {
   EXPECT_EQ(platform::IdentifyFile(dir.Path("no\\such\\folder.csv")), std::nullopt);
 }
 
-std::size_t FilesIn(const std::string& folder) {
-  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
-                                                std::filesystem::directory_iterator()));
-}
-
 TEST(ReplacementOnWindows, TakesTheTargetsPlaceOnlyWhenPutThere) {
   TempDir dir;
   const std::string path = dir.Path("s.csv");
@@ -314,13 +308,13 @@ TEST(ReplacementOnWindows, TakesTheTargetsPlaceOnlyWhenPutThere) {
   EXPECT_EQ(ReadFile(path), "earlier");
   ASSERT_TRUE(platform::PutReplacementInPlace(&replacement).ok);
   EXPECT_EQ(ReadFile(path), "new");
-  EXPECT_EQ(FilesIn(dir.Path("")), 1u);
+  EXPECT_EQ(NamesIn(dir.Path("")).size(), 1u);
 
   ASSERT_TRUE(platform::OpenReplacement(path, &replacement).ok);
   ASSERT_TRUE(platform::Write(replacement.file, "lost", 4, &count).ok);
   platform::DiscardReplacement(&replacement);
   EXPECT_EQ(ReadFile(path), "new");
-  EXPECT_EQ(FilesIn(dir.Path("")), 1u);
+  EXPECT_EQ(NamesIn(dir.Path("")).size(), 1u);
 }
 
 // A schedule another program holds is refused when the replacement is
@@ -347,7 +341,7 @@ TEST(ReplacementOnWindows, ALockedScheduleGives70AndStaysAsItWas) {
   EXPECT_EQ(CodeOfWindowsError(status.error), kCodeSharingViolation);
   holder.Close();
   EXPECT_EQ(ReadFile(path), "held");
-  EXPECT_EQ(FilesIn(dir.Path("")), 1u);
+  EXPECT_EQ(NamesIn(dir.Path("")).size(), 1u);
 }
 
 // As a filter reads it: from where the caller left the file, and left
