@@ -154,7 +154,8 @@ void ScheduleWriter::Close() {
 
 void ScheduleWriter::CloseReplacement() {
   file_ = platform::kNoFile;
-  const bool whole = !errors_.FailureOf(RunFile::kGameLog) && !errors_.FailureOf(RunFile::kSchedule);
+  const bool whole =
+      !errors_.FailureOf(RunFile::kGameLog) && !errors_.FailureOf(RunFile::kSchedule);
   if (!whole && replacement_.replaces) {
     platform::DiscardReplacement(&replacement_);
     return;

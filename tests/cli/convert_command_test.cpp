@@ -224,8 +224,9 @@ TEST(ConvertCommand, AFolderRunMakesItsFolder) {
   WriteFile(dir.Path("taken"), "x");
   result = RunCommand({"-o", dir.Path("taken/below"), dir.Path("GL2019.TXT")});
   EXPECT_EQ(result.status, kExitSomeFailed);
-  EXPECT_EQ(result.err.rfind("velmarro-convert: cannot make the folder " + dir.Path("taken/below"), 0),
-            0u)
+  EXPECT_EQ(
+      result.err.rfind("velmarro-convert: cannot make the folder " + dir.Path("taken/below"), 0),
+      0u)
       << result.err;
 }
 
@@ -259,7 +260,8 @@ TEST(ConvertCommand, ASecondJobForOneScheduleIsRefusedBeforeAnyRuns) {
   WriteFile(dir.Path("out/GL2019.csv"), "earlier\r\n");
   std::filesystem::create_hard_link(dir.Path("out/GL2019.csv"), dir.Path("out/GL2018.csv"));
   WriteFile(dir.Path("GL2018.TXT"), kGameLog);
-  WriteFile(dir.Path("GL2019.TXT"), JoinLine(RetrosheetFields({"20190401", "0", "X", "Y", "1", "0"})));
+  WriteFile(dir.Path("GL2019.TXT"),
+            JoinLine(RetrosheetFields({"20190401", "0", "X", "Y", "1", "0"})));
   CommandResult result =
       RunCommand({"-o", dir.Path("out"), dir.Path("GL2018.TXT"), dir.Path("GL2019.TXT")});
   EXPECT_EQ(result.status, kExitSomeFailed);

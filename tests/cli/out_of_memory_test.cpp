@@ -51,7 +51,8 @@ TEST(ConvertCommandOutOfMemory, EveryFailedAllocationEndsInATruthfulStatus) {
   int failures_seen = 0;
   for (long allowed = 0;; ++allowed) {
     SCOPED_TRACE("allocation " + std::to_string(allowed) + " fails");
-    for (const char* name : {"out/GL2019.csv", "out/GL2020.csv"}) WriteFile(dir.Path(name), kEarlier);
+    for (const char* name : {"out/GL2019.csv", "out/GL2020.csv"})
+      WriteFile(dir.Path(name), kEarlier);
     FixedStream out_area;
     FixedStream err_area;
     std::ostream out(&out_area);

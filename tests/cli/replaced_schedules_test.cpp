@@ -21,7 +21,8 @@ const std::string kEarlier = "1,\"04/01/1999\",0,\"OLD\",\"OLD\",2,0\r\n";
 std::string Season(int games) {
   std::string log;
   for (int game = 0; game < games; ++game) {
-    log += JoinLine(RetrosheetFields({"20190320", std::to_string(game % 3), "SEA", "OAK", "9", "7"}));
+    log +=
+        JoinLine(RetrosheetFields({"20190320", std::to_string(game % 3), "SEA", "OAK", "9", "7"}));
   }
   return log;
 }

@@ -114,7 +114,8 @@ TEST(ConvertGames, CounterWrapsAfter32767) {
   EXPECT_EQ(out.counts.games, 32770u);
   std::istringstream lines(out.schedule);
   std::vector<std::string> numbers;
-  for (std::string line; std::getline(lines, line);) numbers.push_back(line.substr(0, line.find(',')));
+  for (std::string line; std::getline(lines, line);)
+    numbers.push_back(line.substr(0, line.find(',')));
   ASSERT_EQ(numbers.size(), 32770u);
   EXPECT_EQ(numbers[0], "1");
   EXPECT_EQ(numbers[32766], "32767");

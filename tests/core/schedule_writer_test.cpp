@@ -184,7 +184,8 @@ TEST(ScheduleWriter, OpenGameLogCannotBecomeTheSchedule) {
 // A schedule another program holds (locked, or open without sharing) gives
 // 70 and stays as it was, written in place or replaced whole.
 TEST(ScheduleWriter, ALockedScheduleGives70AndIsLeftAsItWas) {
-  for (SchedulePlacement placement : {SchedulePlacement::kInPlace, SchedulePlacement::kReplaceWhole}) {
+  for (SchedulePlacement placement :
+       {SchedulePlacement::kInPlace, SchedulePlacement::kReplaceWhole}) {
     TempDir dir;
     const std::string path = dir.Path("s.csv");
     WriteFile(path, "keep me\r\n");

@@ -252,8 +252,10 @@ TEST(PosixFileLayer, ClosedStandardStreamsAreHeldTheWrongWayRound) {
     ::close(STDERR_FILENO);
     PrepareStandardStreams();
     char byte = 0;
-    const bool input_held = ::fcntl(STDIN_FILENO, F_GETFD) >= 0 && ::read(STDIN_FILENO, &byte, 1) < 0;
-    const bool error_held = ::fcntl(STDERR_FILENO, F_GETFD) >= 0 && ::write(STDERR_FILENO, "x", 1) < 0;
+    const bool input_held =
+        ::fcntl(STDIN_FILENO, F_GETFD) >= 0 && ::read(STDIN_FILENO, &byte, 1) < 0;
+    const bool error_held =
+        ::fcntl(STDERR_FILENO, F_GETFD) >= 0 && ::write(STDERR_FILENO, "x", 1) < 0;
     const int next = ::open("/dev/null", O_RDONLY);
     ::_exit(input_held && error_held && next > STDERR_FILENO ? 0 : 1);
   }
