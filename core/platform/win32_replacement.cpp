@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "core/platform/file_layer.h"
 #include "core/platform/win32_support.h"
@@ -77,6 +79,37 @@ std::string TemporaryNameBeside(const std::string& target) {
       .string();
 }
 
+// The attributes a replaced schedule passes to the new one; read-only is not
+// among them, since a read-only schedule is refused.
+constexpr DWORD kAttributesKept =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The path `handle` was reached by once links are followed, in the form a
+// path is given (without the \\?\ prefix); none when the system cannot tell.
+std::optional<std::string> FinalPathOf(HANDLE handle) {
+  DWORD ignored = 0;
+  const DWORD size = CallQuietly(
+      [&] { return GetFinalPathNameByHandleA(handle, nullptr, 0, FILE_NAME_NORMALIZED); },
+      &ignored);
+  if (size == 0) return std::nullopt;
+  // One byte more than asked for: wine counts the NUL in the length too.
+  std::string path(size + 1, '\0');
+  const DWORD length = CallQuietly(
+      [&] {
+        return GetFinalPathNameByHandleA(handle, path.data(), static_cast<DWORD>(path.size()),
+                                         FILE_NAME_NORMALIZED);
+      },
+      &ignored);
+  if (length == 0 || length > path.size()) return std::nullopt;
+  path.resize(std::strlen(path.c_str()));
+  constexpr std::string_view kLongPrefix = "\\\\?\\";
+  constexpr std::string_view kLongUncPrefix = "\\\\?\\UNC\\";
+  if (path.starts_with(kLongUncPrefix)) return "\\\\" + path.substr(kLongUncPrefix.size());
+  if (path.starts_with(kLongPrefix)) return path.substr(kLongPrefix.size());
+  return path;
+}
+
 void DeleteQuietly(const std::string& path) {
   DWORD ignored = 0;
   CallQuietly([&] { return DeleteFileA(path.c_str()); }, &ignored);
@@ -109,19 +142,42 @@ FileStatus OpenReplacement(const std::string& path, Replacement* replacement, Te
   FileHandle probe = kNoFile;
   FileStatus status = OpenUnshared(path, GENERIC_WRITE, OPEN_EXISTING, &probe);
   if (!status.ok && status.error != ERROR_FILE_NOT_FOUND) return status;
+  // Closed however this is left, running out of memory included.
+  struct ProbeCloser {
+    FileHandle& probe;
+    ~ProbeCloser() {
+      if (probe != kNoFile) Close(probe);
+    }
+  } closer{probe};
+  replacement->target = path;
+  DWORD attributes = 0;
   if (status.ok) {
     // A device (NUL, a port) is written in place.
     if (!IsDiskFile(probe)) {
       replacement->file = probe;
+      probe = kNoFile;
       return FileStatus::Success();
     }
+    // A symbolic link is replaced at its end, which keeps its attributes.
+    replacement->target = FinalPathOf(Win32Handle(probe)).value_or(path);
+    DWORD ignored = 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (CallQuietly([&] { return GetFileInformationByHandle(Win32Handle(probe), &info); },
+                    &ignored)) {
+      attributes = info.dwFileAttributes & kAttributesKept;
+    }
     Close(probe);
+    probe = kNoFile;
   }
-  replacement->target = path;
   replacement->target_existed = status.ok;
-  replacement->temporary = TemporaryNameBeside(path);
+  replacement->temporary = TemporaryNameBeside(replacement->target);
   status = OpenUnshared(replacement->temporary, GENERIC_WRITE, CREATE_NEW, &replacement->file);
   if (!status.ok) return status;
+  if (attributes != 0) {
+    DWORD ignored = 0;
+    CallQuietly([&] { return SetFileAttributesA(replacement->temporary.c_str(), attributes); },
+                &ignored);
+  }
   replacement->replaces = true;
   return FileStatus::Success();
 }

@@ -168,6 +168,13 @@ if wine "$bin/velmarro-convert.exe" -o "$(windows_path "$work/out")" \
 fi
 grep -q "goes there too" "$work/refused.log" ||
   fail "velmarro-convert.exe did not refuse a second job for one schedule: $(cat "$work/refused.log")"
+# A schedule that is a symbolic link is replaced at its end.
+printf 'earlier\r\n' >"$work/out/kept.csv"
+ln -s kept.csv "$work/out/link.csv"
+wine "$bin/velmarro-convert.exe" "$game_log" "$(windows_path "$work/out/link.csv")" \
+  >/dev/null 2>&1 </dev/null || fail "velmarro-convert.exe failed on a schedule behind a link"
+[[ -L $work/out/link.csv ]] && cmp "$work/expected.csv" "$work/out/kept.csv" ||
+  fail "velmarro-convert.exe did not replace a linked schedule at its end"
 
 # --- the dialog ------------------------------------------------------------
 (cd "$work" && exec wine "$bin/velmarro.exe") >"$work/velmarro.log" 2>&1 &

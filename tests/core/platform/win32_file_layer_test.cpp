@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "core/error_state.h"
@@ -315,6 +316,23 @@ TEST(ReplacementOnWindows, TakesTheTargetsPlaceOnlyWhenPutThere) {
   platform::DiscardReplacement(&replacement);
   EXPECT_EQ(ReadFile(path), "new");
   EXPECT_EQ(NamesIn(dir.Path("")).size(), 1u);
+}
+
+// Replaced with the attributes it had. (Its symbolic links are followed in
+// tests/e2e/wine_desktop.sh: wine makes them only from the Linux side.)
+TEST(ReplacementOnWindows, KeepsTheAttributesOfTheScheduleReplaced) {
+  TempDir dir;
+  const std::string path = dir.Path("kept.csv");
+  WriteFile(path, "earlier");
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  platform::Replacement replacement;
+  ASSERT_TRUE(platform::OpenReplacement(path, &replacement).ok);
+  std::uint32_t count = 0;
+  ASSERT_TRUE(platform::Write(replacement.file, "new", 3, &count).ok);
+  ASSERT_TRUE(platform::PutReplacementInPlace(&replacement).ok);
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_TRUE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(NamesIn(dir.Path("")), std::set<std::string>{"kept.csv"});
 }
 
 // A schedule another program holds is refused when the replacement is
