@@ -165,6 +165,8 @@ FileStatus PutReplacementInPlace(Replacement* replacement) {
     *replacement = Replacement{};
     return closed;
   }
+  // Nothing here allocates (failures are told without their path), so that
+  // running out of memory cannot leave the new file behind.
   Replacement& r = *replacement;
   // Written through before it takes the target's place, so that a power cut
   // leaves the earlier file or this one, never one with holes.
@@ -185,7 +187,7 @@ FileStatus PutReplacementInPlace(Replacement* replacement) {
   FileStatus closed = Close(r.file);
   if (status.ok && !closed.ok) status = closed;
   if (status.ok && !in_place && ::rename(r.temporary.c_str(), r.target.c_str()) != 0) {
-    status = Failed(r.target);
+    status = Failed();
   }
   if (!status.ok) {
     if (in_place) ::unlink(r.target.c_str());
