@@ -13,12 +13,15 @@
 namespace velmarro::platform {
 namespace {
 
+// The Windows errors the POSIX errors stand for.
 constexpr WindowsError kErrorFileNotFound = 2;
 constexpr WindowsError kErrorPathNotFound = 3;
+constexpr WindowsError kErrorAccessDenied = 5;
+constexpr WindowsError kErrorInvalidHandle = 6;
 constexpr WindowsError kErrorNotEnoughMemory = 8;
 constexpr WindowsError kErrorWriteProtect = 19;
 constexpr WindowsError kErrorNotReady = 21;
-constexpr WindowsError kErrorInvalidHandle = 6;
+constexpr WindowsError kErrorSharingViolation = 32;
 constexpr WindowsError kErrorInvalidParameter = 87;
 constexpr WindowsError kErrorDiskFull = 112;
 constexpr WindowsError kErrorFilenameTooLong = 206;
@@ -31,8 +34,6 @@ bool ParentFolderExists(const std::string& path) {
   struct stat info{};
   return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
-
-}  // namespace
 
 // errno, as the Windows error it stands for, and the code that gives:
 //   ENOENT, file missing in an existing folder  file not found      kCodeFileNotFound
@@ -70,6 +71,8 @@ WindowsError WindowsErrorOf(int error, const std::string& path) {
     default: return kErrorIoDevice;
   }
 }
+
+}  // namespace
 
 FileStatus Failed(const std::string& path) {
   return FileStatus::Failure(WindowsErrorOf(errno, path));

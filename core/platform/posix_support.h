@@ -10,14 +10,8 @@
 
 namespace velmarro::platform {
 
-inline constexpr WindowsError kErrorAccessDenied = 5;
-inline constexpr WindowsError kErrorSharingViolation = 32;
-
-// errno as the Windows error it stands for; `path` tells a missing file
-// from a missing folder.
-WindowsError WindowsErrorOf(int error, const std::string& path = {});
-
-// A failure with errno's Windows error.
+// A failure with the Windows error errno stands for; `path` tells a missing
+// file from a missing folder.
 FileStatus Failed(const std::string& path = {});
 
 // A write beyond the file-size limit, or to a pipe whose reader left, must
