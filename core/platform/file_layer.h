@@ -111,10 +111,12 @@ struct Replacement {
 enum class TemporaryFile { kUnnamedWherePossible, kNamed };
 
 // Opens a new file in the folder of the file `path` leads to, to take its
-// place later. An existing target is held meanwhile, as OpenForWriting
-// holds it, and its permission bits pass to the new file; a new target gets
-// the usual ones. A target that is no disk file, and standard output, are
-// opened with OpenForWriting instead.
+// place later. An existing target is opened as OpenForWriting opens it, so
+// one that another program holds is refused now; on POSIX it is held until
+// it is replaced (on Windows a file open anywhere could not be moved over).
+// Its permission bits pass to the new file; a new target gets the usual
+// ones. A target that is no disk file, and standard output, are opened with
+// OpenForWriting instead, and `replaces` stays false.
 FileStatus OpenReplacement(const std::string& path, Replacement* replacement,
                            TemporaryFile temporary = TemporaryFile::kUnnamedWherePossible);
 
