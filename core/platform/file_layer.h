@@ -102,8 +102,8 @@ struct Replacement {
   std::string target;     // the file replaced, symbolic links followed
   std::string temporary;  // the new file's name beside the target
   bool unnamed = false;   // the new file has no name yet
+  // The target while it is held (POSIX); none when it was not there yet.
   FileHandle held_target = kNoFile;
-  bool target_existed = false;
 };
 
 // How the new file is made: unnamed where the system allows it (Linux's

@@ -128,28 +128,28 @@ FileStatus OpenReplacement(const std::string& path, Replacement* replacement,
   if (path == kStandardStreamName) return OpenForWriting(path, &replacement->file);
   replacement->target = FollowLinks(path);
   struct stat info{};
-  replacement->target_existed = ::stat(replacement->target.c_str(), &info) == 0;
-  if (!replacement->target_existed && errno != ENOENT) return Failed(replacement->target);
+  const bool target_exists = ::stat(replacement->target.c_str(), &info) == 0;
+  if (!target_exists && errno != ENOENT) return Failed(replacement->target);
   // A device, a pipe or a folder is not replaced; it is opened (or refused) as ever.
-  if (replacement->target_existed && !S_ISREG(info.st_mode)) {
+  if (target_exists && !S_ISREG(info.st_mode)) {
     return OpenForWriting(path, &replacement->file);
   }
   replacement->temporary = TemporaryNameBeside(replacement->target);
   const std::string folder = FolderOf(replacement->target);
-  if (replacement->target_existed) {
+  if (target_exists) {
     // Held as a schedule written in place is held; a file another program
     // holds, or one that may not be written, is refused as it would be then.
     FileStatus held = OpenLocked(replacement->target, O_WRONLY, &replacement->held_target);
     if (!held.ok) return held;
   }
-  const mode_t mode = replacement->target_existed ? info.st_mode & 07777 : 0666;
+  const mode_t mode = target_exists ? info.st_mode & 07777 : 0666;
   FileStatus made = MakeNewFile(folder, mode, kind, replacement);
   if (!made.ok) {
     if (replacement->held_target != kNoFile) ::close(Fd(replacement->held_target));
     replacement->held_target = kNoFile;
     return made;
   }
-  if (replacement->target_existed) {
+  if (target_exists) {
     // The replaced file's owner and bits, as far as this process may give
     // them (only root gives a file away); the umask does not cut its bits.
     [[maybe_unused]] const int owned = ::fchown(Fd(replacement->file), info.st_uid, info.st_gid);
@@ -175,7 +175,7 @@ FileStatus PutReplacementInPlace(Replacement* replacement) {
   // there was none, else beside it, to be renamed over it like a named one.
   bool in_place = false;
   if (status.ok && r.unnamed) {
-    in_place = !r.target_existed && LinkUnnamed(Fd(r.file), r.target);
+    in_place = r.held_target == kNoFile && LinkUnnamed(Fd(r.file), r.target);
     if (!in_place) {
       if (LinkUnnamed(Fd(r.file), r.temporary)) {
         r.unnamed = false;

@@ -169,7 +169,6 @@ FileStatus OpenReplacement(const std::string& path, Replacement* replacement, Te
     Close(probe);
     probe = kNoFile;
   }
-  replacement->target_existed = status.ok;
   replacement->temporary = TemporaryNameBeside(replacement->target);
   status = OpenUnshared(replacement->temporary, GENERIC_WRITE, CREATE_NEW, &replacement->file);
   if (!status.ok) return status;
