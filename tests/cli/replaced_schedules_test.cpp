@@ -61,6 +61,31 @@ TEST(ReplacedSchedules, AFailureHalfWayLeavesTheEarlierScheduleAndNothingElse) {
   EXPECT_EQ(NamesIn(dir.Path("out")), std::set<std::string>{"GL.csv"});
 }
 
+// One job runs into a full disk while the other is held back by its FIFO
+// game log: the failed schedule stays as it was, the other is replaced.
+TEST(ReplacedSchedules, AFullDiskInOneJobLeavesItsScheduleAndSpoilsNoOther) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path("out"));
+  WriteFile(dir.Path("out/A.csv"), kEarlier);
+  WriteFile(dir.Path("out/B.csv"), kEarlier);
+  WriteFile(dir.Path("A.part"), Season(1));
+  WriteFile(dir.Path("B.TXT"), Season(200));
+  EXPECT_EQ(RunShell(dir, R"(
+    mkfifo A.TXT
+    (ulimit -f 1; exec "$convert" -o out A.TXT B.TXT) & convert_pid=$!
+    sleep 0.3
+    cat A.part > A.TXT
+    wait $convert_pid)"),
+            1);
+  EXPECT_EQ(ReadFile(dir.Path("stderr")),
+            "A.TXT: 1 games read, 1 rows written to out/A.csv, 0 ties left out\n"
+            "velmarro-convert: cannot write out/B.csv: the disk is full (error 61)\n"
+            "velmarro-convert: out/B.csv is left as it was\n");
+  EXPECT_EQ(ReadFile(dir.Path("out/A.csv")), "1,\"03/20/2019\",0,\"SEA\",\"OAK\",2,0\r\n");
+  EXPECT_EQ(ReadFile(dir.Path("out/B.csv")), kEarlier);
+  EXPECT_EQ(NamesIn(dir.Path("out")), (std::set<std::string>{"A.csv", "B.csv"}));
+}
+
 // Replaced at the end of its links, with the bits it had; a new schedule
 // gets the bits the umask leaves.
 TEST(ReplacedSchedules, KeepTheirLinksAndPermissionBits) {
