@@ -97,7 +97,11 @@ FileStatus Hold(int fd, Lock lock, FileHandle* handle) {
     ::close(fd);
     return FileStatus::Failure(kErrorAccessDenied);
   }
-  if (lock == Lock::kYes && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // A character device (the null device, a terminal) is one for the whole
+  // machine and holds no file to protect: locking it would only make runs
+  // that share it, as parallel scripts writing to /dev/null do, refuse each
+  // other by timing.
+  if (lock == Lock::kYes && !S_ISCHR(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     FileStatus status = Failed();
     ::close(fd);
     return status;

@@ -22,7 +22,8 @@ void KeepWritesFromKilling();
 enum class Lock { kYes, kNo };
 
 // Takes `fd` as the handle once it is known to be no folder and, when asked,
-// holds it with an exclusive flock; closes it on failure.
+// holds it with an exclusive flock unless it is a character device; closes
+// it on failure.
 FileStatus Hold(int fd, Lock lock, FileHandle* handle);
 
 // Opens `path` with `flags` and holds it.

@@ -46,6 +46,22 @@ TEST(PosixFileLayer, LockedFileGivesSharingViolation) {
   Close(first);
 }
 
+// Runs writing to the null device or to /dev/full side by side must not
+// refuse each other: a device is shared by the whole machine.
+TEST(PosixFileLayer, CharacterDevicesAreNeverHeldAlone) {
+  for (const char* device : {"/dev/null", "/dev/full"}) {
+    FileHandle writing = kNoFile;
+    FileHandle also_writing = kNoFile;
+    FileHandle reading = kNoFile;
+    ASSERT_TRUE(OpenForWriting(device, &writing).ok) << device;
+    EXPECT_TRUE(OpenForWriting(device, &also_writing).ok) << device;
+    EXPECT_TRUE(OpenForReading(device, &reading).ok) << device;
+    for (FileHandle handle : {writing, also_writing, reading}) {
+      if (handle != kNoFile) Close(handle);
+    }
+  }
+}
+
 TEST(PosixFileLayer, PipeIsReadInOrder) {
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
