@@ -104,6 +104,8 @@ struct Replacement {
   bool unnamed = false;   // the new file has no name yet
   // The target while it is held (POSIX); none when it was not there yet.
   FileHandle held_target = kNoFile;
+  // The target's folder, in which the new file is named and renamed (POSIX).
+  FileHandle folder = kNoFile;
 };
 
 // How the new file is made: unnamed where the system allows it (Linux's
@@ -134,5 +136,11 @@ void DiscardReplacement(Replacement* replacement);
 // their numbers; and a reader that leaves a pipe gives the writer an error
 // instead of ending the process.
 void PrepareStandardStreams();
+
+// For a command-line program, at its start: an interrupt (SIGINT, SIGTERM,
+// SIGHUP; Ctrl-C, Ctrl-Break or a closed console on Windows) removes every
+// new file not yet in place, then ends the process as that interrupt would
+// (never with status 0).
+void RemoveNewFilesOnInterrupt();
 
 }  // namespace velmarro::platform
