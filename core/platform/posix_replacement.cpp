@@ -207,7 +207,8 @@ FileStatus OpenReplacement(const std::string& path, Replacement* replacement,
     // holds, or one that may not be written, is refused as it would be then.
     status = OpenLocked(replacement->target, O_WRONLY, &replacement->held_target);
   }
-  if (status.ok) status = MakeNewFile(target_exists ? info.st_mode & 07777 : 0666, kind, replacement);
+  const mode_t mode = target_exists ? info.st_mode & 07777 : 0666;
+  if (status.ok) status = MakeNewFile(mode, kind, replacement);
   // The new file is guarded as the one it replaces, or not made at all.
   if (status.ok && target_exists) {
     status = CarryGuards(Fd(replacement->held_target), info, Fd(replacement->file), folder,
