@@ -38,12 +38,20 @@ FileStatus NotCarried() {
 
 // Attributes that decide who may reach a file: access control lists
 // (system.posix_acl_access, NFS's system.nfs4_acl) and the labels of
-// security modules (security.selinux ...). The others, user.* and trusted.*,
-// are what programs note about a file (where it came from, a checksum):
-// without one the file is open to no one more, so one that the file system
-// will not take is left behind rather than the schedule.
+// security modules (security.selinux, security.SMACK64 ...). The others are
+// open to no one more without them, so one that the file system will not
+// take is left behind rather than the schedule: user.* and trusted.* are
+// what programs note about a file (where it came from, a checksum), and
+// security.capability gives rights to a program run from the file.
 bool RestrictsAccess(std::string_view name) {
-  return name.starts_with("system.") || name.starts_with("security.");
+  return name.starts_with("system.") ||
+         (name.starts_with("security.") && name != "security.capability");
+}
+
+// The kernel's own measure of a file's content (IMA, EVM): the new file
+// gets its own, and the old one's would not fit it.
+bool MeasuresContent(std::string_view name) {
+  return name == "security.ima" || name == "security.evm";
 }
 
 // The names of the extended attributes of `fd` that this process may see;
@@ -93,6 +101,7 @@ FileStatus ReadAttributes(int old, std::vector<Attribute>* attributes) {
   std::vector<std::string> names;
   if (!AttributeNames(old, &names)) return Failed();
   for (std::string& name : names) {
+    if (MeasuresContent(name)) continue;
     std::vector<char> value;
     const Value read = ReadAttribute(old, name, &value);
     // A user.* attribute cannot be read without the right to read the file.
