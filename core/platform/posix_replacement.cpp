@@ -96,6 +96,9 @@ FileStatus MakeNamedFile(mode_t mode, Replacement* replacement) {
   const std::unique_lock<std::mutex> names = HoldNewFileNames();
   for (int tried = 0; tried < kNamesTried; ++tried) {
     const NewFileName name = NextNewFileName();
+    // Noted and listed before the file is made: running out of memory then
+    // makes nothing that could be left behind.
+    replacement->temporary = name.text;
     ListNewFile(folder, name.text);
     int fd;
     do {
@@ -103,11 +106,11 @@ FileStatus MakeNamedFile(mode_t mode, Replacement* replacement) {
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
       replacement->file = fd;
-      replacement->temporary = name.text;
       return FileStatus::Success();
     }
     const int error = errno;
     UnlistNewFile(folder, name.text);
+    replacement->temporary.clear();
     errno = error;
     if (errno != EEXIST) break;
   }
