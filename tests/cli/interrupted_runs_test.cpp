@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "tests/cli/program_in_shell.h"
@@ -63,13 +64,26 @@ void MakeRun(const TempDir& dir) {
   WriteFile(dir.Path("B.TXT"), Season(3));
 }
 
+// What the program said, less the AddressSanitizer's warning that it cannot
+// read its own name without /proc.
+std::string ProgramSaid(const TempDir& dir) {
+  std::istringstream said(ReadFile(dir.Path("said")));
+  std::string kept;
+  for (std::string line; std::getline(said, line);) {
+    if (line.find("==WARNING: reading executable name failed") == std::string::npos) {
+      kept += line + "\n";
+    }
+  }
+  return kept;
+}
+
 void ExpectInterrupted(const TempDir& dir, const std::string& context) {
   // The new file of A.csv had no name to leave behind; B.csv was in place.
   EXPECT_EQ(ReadFile(dir.Path("during")), "A.csv\nB.csv\n") << context;
   EXPECT_EQ(ReadFile(dir.Path("out/A.csv")), kEarlier) << context;
   EXPECT_EQ(ReadFile(dir.Path("out/B.csv")), ScheduleOf(3)) << context;
   EXPECT_EQ(NamesIn(dir.Path("out")), (std::set<std::string>{"A.csv", "B.csv"})) << context;
-  EXPECT_EQ(ReadFile(dir.Path("said")),
+  EXPECT_EQ(ProgramSaid(dir),
             "B.TXT: 3 games read, 3 rows written to out/B.csv, 0 ties left out\n")
       << context;
 }
@@ -121,6 +135,7 @@ TEST(InterruptedRuns, WithoutProcTheNewFileHasNoNameEither) {
     const int status = RunShell(dir, R"(
       export convert
       chmod -R a+rwX . && chmod a+rw out/*
+      )" + unshare + R"( true 2> /dev/null || exit 99
       )" + unshare + R"( bash -c 'mount -t tmpfs none /proc || exit 99
         [ ! -e /proc/self ] || exit 99
         )" + InterruptedRun("TERM", run_as) + R"(')");
