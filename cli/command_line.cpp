@@ -57,9 +57,11 @@ const std::string_view kConvertCommandUsage =
     "\n"
     "Every job is settled before the first one starts. A schedule file is\n"
     "written beside its place and replaces the old one only once it is whole:\n"
-    "a failure leaves the old one as it was. A game log is never written over.\n"
+    "a failure leaves the old one as it was. The new one keeps the old one's\n"
+    "owner, group, bits, ACL and attributes, or is not put in place (error 70)\n"
+    "where it would be more open. A game log is never written over.\n"
     "Exit status: 0 when every game log was converted, 1 when any failed,\n"
-    "2 on a usage error.\n";
+    "2 on a usage error; 128 + N when signal N ended the run (130 for Ctrl-C).\n";
 
 std::string GameLogName(const std::string& game_log) {
   return IsStandardStream(game_log) ? "standard input" : game_log;

@@ -104,19 +104,25 @@ struct Replacement {
   bool unnamed = false;   // the new file has no name yet
   // The target while it is held (POSIX); none when it was not there yet.
   FileHandle held_target = kNoFile;
+  // The target's folder, in which the new file is named and renamed (POSIX).
+  FileHandle folder = kNoFile;
 };
 
 // How the new file is made: unnamed where the system allows it (Linux's
-// O_TMPFILE), so that not even a kill leaves it behind, or always named.
+// O_TMPFILE), so that a kill leaves it behind only in the instant between
+// naming it and renaming it over the target, or always named.
 enum class TemporaryFile { kUnnamedWherePossible, kNamed };
 
 // Opens a new file in the folder of the file `path` leads to, to take its
 // place later. An existing target is opened as OpenForWriting opens it, so
 // one that another program holds is refused now; on POSIX it is held until
 // it is replaced (on Windows a file open anywhere could not be moved over).
-// Its permission bits pass to the new file; a new target gets the usual
-// ones. A target that is no disk file, and standard output, are opened with
-// OpenForWriting instead, and `replaces` stays false.
+// What guards it passes to the new file (on POSIX its bits, owner and group
+// as far as the process may give them, its ACL and other extended
+// attributes); where something that restricts access cannot pass, so that
+// the new file would be more open, it is refused with access denied. A new
+// target gets the usual bits. A target that is no disk file, and standard
+// output, are opened with OpenForWriting instead, and `replaces` stays false.
 FileStatus OpenReplacement(const std::string& path, Replacement* replacement,
                            TemporaryFile temporary = TemporaryFile::kUnnamedWherePossible);
 
@@ -134,5 +140,11 @@ void DiscardReplacement(Replacement* replacement);
 // their numbers; and a reader that leaves a pipe gives the writer an error
 // instead of ending the process.
 void PrepareStandardStreams();
+
+// For a command-line program, at its start: an interrupt (SIGINT, SIGTERM,
+// SIGHUP; Ctrl-C, Ctrl-Break or a closed console on Windows) removes every
+// new file not yet in place, then ends the process as that interrupt would
+// (never with status 0).
+void RemoveNewFilesOnInterrupt();
 
 }  // namespace velmarro::platform

@@ -5,14 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "core/platform/file_layer.h"
+#include "core/platform/posix_guards.h"
+#include "core/platform/posix_new_files.h"
 #include "core/platform/posix_support.h"
 
 namespace velmarro::platform {
@@ -49,56 +50,118 @@ FileIdentity IdentityOf(const struct stat& info, std::string name = {}) {
           std::move(name)};
 }
 
-// A name for the new file beside `target` that no other run picks: hidden,
-// and telling whose it is should one ever be left behind.
-std::string TemporaryNameBeside(const std::string& target) {
-  static std::atomic<unsigned> serial{0};
-  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-  char tail[64];
-  std::snprintf(tail, sizeof tail, ".velmarro-%d-%u-%llx", static_cast<int>(::getpid()),
-                serial++, static_cast<unsigned long long>(now));
-  return (fs::path(FolderOf(target)) / ("." + fs::path(target).filename().string() + tail))
-      .string();
+// The last part of `path`, the name it has in its folder.
+const char* NameInFolder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
 }
 
-// An unnamed file can be given its name only through /proc/self/fd.
-bool CanNameUnnamedFiles() { return ::access("/proc/self/fd", X_OK) == 0; }
-
-// Gives the unnamed file `fd` the name `name`.
-bool LinkUnnamed(int fd, const std::string& name) {
-  char proc_path[64];
+// Gives the unnamed file `fd` the name `name` in `folder`: by its descriptor
+// (which Linux allows the process that made it from 6.10 on, and before
+// that one with CAP_DAC_READ_SEARCH), else through /proc/self/fd. Allocates
+// nothing.
+bool LinkUnnamed(int fd, int folder, const char* name) {
+  if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0) return true;
+  // ENOENT: this process may not link by descriptor.
+  if (errno != ENOENT) return false;
+  char proc_path[32];
   std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
-  return ::linkat(AT_FDCWD, proc_path, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  return ::linkat(AT_FDCWD, proc_path, folder, name, AT_SYMLINK_FOLLOW) == 0;
 }
 
-// Makes the new file in `folder`: unnamed when asked and possible, else
-// under `replacement->temporary`. The umask applies to `mode`.
-FileStatus MakeNewFile(const std::string& folder, mode_t mode, TemporaryFile kind,
-                       Replacement* replacement) {
-  int fd = -1;
+// Whether the unnamed file `fd` can be given a name at all, asked without
+// making one: linked as ".", which is there, it is refused with EEXIST once
+// the file itself was found, and with ENOENT where neither way reaches it.
+bool CanBeNamed(int fd, int folder) { return !LinkUnnamed(fd, folder, ".") && errno == EEXIST; }
+
+// As many names as are tried when the one picked is taken (by a file left
+// behind by a killed process of the same number, say).
+constexpr int kNamesTried = 100;
+
+// Gives the unnamed file `fd` a new file's name in `folder`, into `name`,
+// with the names held. Allocates nothing.
+bool LinkUnderNewName(int fd, int folder, NewFileName* name) {
+  for (int tried = 0; tried < kNamesTried; ++tried) {
+    *name = NextNewFileName();
+    if (LinkUnnamed(fd, folder, name->text)) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// Makes the new file under a new file's name in the folder, listed so that
+// an interrupt removes it. The umask applies to `mode`.
+FileStatus MakeNamedFile(mode_t mode, Replacement* replacement) {
+  const int folder = Fd(replacement->folder);
+  const std::unique_lock<std::mutex> names = HoldNewFileNames();
+  for (int tried = 0; tried < kNamesTried; ++tried) {
+    const NewFileName name = NextNewFileName();
+    // Noted and listed before the file is made: running out of memory then
+    // makes nothing that could be left behind.
+    replacement->temporary = name.text;
+    ListNewFile(folder, name.text);
+    int fd;
+    do {
+      fd = ::openat(folder, name.text, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      replacement->file = fd;
+      return FileStatus::Success();
+    }
+    const int error = errno;
+    UnlistNewFile(folder, name.text);
+    replacement->temporary.clear();
+    errno = error;
+    if (errno != EEXIST) break;
+  }
+  return Failed(replacement->target);
+}
+
+// Makes the new file in the target's folder: unnamed when asked and
+// possible, else named. The umask applies to `mode`.
+FileStatus MakeNewFile(mode_t mode, TemporaryFile kind, Replacement* replacement) {
 #ifdef O_TMPFILE
-  if (kind == TemporaryFile::kUnnamedWherePossible && CanNameUnnamedFiles()) {
-    fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (kind == TemporaryFile::kUnnamedWherePossible) {
+    const int folder = Fd(replacement->folder);
+    const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     // Other errors are the folder's own; not supported is the file system's.
     if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
       return Failed(replacement->target);
     }
+    if (fd >= 0 && CanBeNamed(fd, folder)) {
+      replacement->file = fd;
+      replacement->unnamed = true;
+      return FileStatus::Success();
+    }
+    if (fd >= 0) ::close(fd);
   }
 #endif
-  replacement->unnamed = fd >= 0;
-  if (fd < 0) {
-    do {
-      fd = ::open(replacement->temporary.c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return Failed(replacement->target);
-  }
-  replacement->file = fd;
-  return FileStatus::Success();
+  return MakeNamedFile(mode, replacement);
 }
 
+// Removes the named new file, with the names held.
 void RemoveNamedNewFile(const Replacement& replacement) {
-  if (!replacement.unnamed) ::unlink(replacement.temporary.c_str());
+  if (replacement.unnamed || replacement.temporary.empty()) return;
+  ::unlinkat(Fd(replacement.folder), replacement.temporary.c_str(), 0);
+  UnlistNewFile(Fd(replacement.folder), replacement.temporary.c_str());
+}
+
+void CloseIfOpen(FileHandle* handle) {
+  if (*handle != kNoFile) Close(*handle);
+  *handle = kNoFile;
+}
+
+// Closes what the replacement holds and forgets it; the new file, if it has
+// a name, is removed.
+void Release(Replacement* replacement) {
+  CloseIfOpen(&replacement->file);
+  if (!replacement->unnamed && !replacement->temporary.empty()) {
+    const std::unique_lock<std::mutex> names = HoldNewFileNames();
+    RemoveNamedNewFile(*replacement);
+  }
+  CloseIfOpen(&replacement->held_target);
+  CloseIfOpen(&replacement->folder);
+  *replacement = Replacement{};
 }
 
 }  // namespace
@@ -134,26 +197,29 @@ FileStatus OpenReplacement(const std::string& path, Replacement* replacement,
   if (target_exists && !S_ISREG(info.st_mode)) {
     return OpenForWriting(path, &replacement->file);
   }
-  replacement->temporary = TemporaryNameBeside(replacement->target);
-  const std::string folder = FolderOf(replacement->target);
+  // The new file is made, named and renamed in the folder held open, under
+  // a short name of its own: a schedule whose name or path is as long as
+  // the system allows is replaced as often as it is written.
+  const int folder =
+      ::open(FolderOf(replacement->target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return Failed(replacement->target);
+  replacement->folder = folder;
+  FileStatus status = FileStatus::Success();
   if (target_exists) {
     // Held as a schedule written in place is held; a file another program
     // holds, or one that may not be written, is refused as it would be then.
-    FileStatus held = OpenLocked(replacement->target, O_WRONLY, &replacement->held_target);
-    if (!held.ok) return held;
+    status = OpenLocked(replacement->target, O_WRONLY, &replacement->held_target);
   }
   const mode_t mode = target_exists ? info.st_mode & 07777 : 0666;
-  FileStatus made = MakeNewFile(folder, mode, kind, replacement);
-  if (!made.ok) {
-    if (replacement->held_target != kNoFile) ::close(Fd(replacement->held_target));
-    replacement->held_target = kNoFile;
-    return made;
+  if (status.ok) status = MakeNewFile(mode, kind, replacement);
+  // The new file is guarded as the one it replaces, or not made at all.
+  if (status.ok && target_exists) {
+    status = CarryGuards(Fd(replacement->held_target), info, Fd(replacement->file), folder,
+                         NameInFolder(replacement->target));
   }
-  if (target_exists) {
-    // The replaced file's owner and bits, as far as this process may give
-    // them (only root gives a file away); the umask does not cut its bits.
-    [[maybe_unused]] const int owned = ::fchown(Fd(replacement->file), info.st_uid, info.st_gid);
-    ::fchmod(Fd(replacement->file), info.st_mode & 07777);
+  if (!status.ok) {
+    Release(replacement);
+    return status;
   }
   replacement->replaces = true;
   return FileStatus::Success();
@@ -168,41 +234,44 @@ FileStatus PutReplacementInPlace(Replacement* replacement) {
   // Nothing here allocates (failures are told without their path), so that
   // running out of memory cannot leave the new file behind.
   Replacement& r = *replacement;
+  const int folder = Fd(r.folder);
+  const char* const target = NameInFolder(r.target);
   // Written through before it takes the target's place, so that a power cut
   // leaves the earlier file or this one, never one with holes.
   FileStatus status = ::fdatasync(Fd(r.file)) == 0 ? FileStatus::Success() : Failed();
-  // An unnamed file is named while still open: straight as the target when
-  // there was none, else beside it, to be renamed over it like a named one.
-  bool in_place = false;
-  if (status.ok && r.unnamed) {
-    in_place = r.held_target == kNoFile && LinkUnnamed(Fd(r.file), r.target);
-    if (!in_place) {
-      if (LinkUnnamed(Fd(r.file), r.temporary)) {
-        r.unnamed = false;
-      } else {
+  // A named file is closed first, so that a failure to close it still
+  // leaves the target as it was; an unnamed one can be named only while
+  // open, and was written through already.
+  if (status.ok && !r.unnamed) {
+    status = Close(r.file);
+    r.file = kNoFile;
+  }
+  if (status.ok) {
+    const std::unique_lock<std::mutex> names = HoldNewFileNames();
+    if (r.unnamed) {
+      // Straight under the target's name when there was none; else under a
+      // new file's name, renamed over the target at once. Only a kill that
+      // falls between those two calls leaves that name behind.
+      NewFileName name{};
+      if (r.held_target == kNoFile && LinkUnnamed(Fd(r.file), folder, target)) {
+        // In place already.
+      } else if (!LinkUnderNewName(Fd(r.file), folder, &name)) {
         status = Failed();
+      } else if (::renameat(folder, name.text, folder, target) != 0) {
+        status = Failed();
+        ::unlinkat(folder, name.text, 0);
       }
+    } else if (::renameat(folder, r.temporary.c_str(), folder, target) != 0) {
+      status = Failed();
+    } else {
+      UnlistNewFile(folder, r.temporary.c_str());
+      r.temporary.clear();
     }
   }
-  FileStatus closed = Close(r.file);
-  if (status.ok && !closed.ok) status = closed;
-  if (status.ok && !in_place && ::rename(r.temporary.c_str(), r.target.c_str()) != 0) {
-    status = Failed();
-  }
-  if (!status.ok) {
-    if (in_place) ::unlink(r.target.c_str());
-    RemoveNamedNewFile(r);
-  }
-  if (r.held_target != kNoFile) Close(r.held_target);
-  r = Replacement{};
+  Release(replacement);
   return status;
 }
 
-void DiscardReplacement(Replacement* replacement) {
-  if (replacement->file != kNoFile) Close(replacement->file);
-  if (replacement->replaces) RemoveNamedNewFile(*replacement);
-  if (replacement->held_target != kNoFile) Close(replacement->held_target);
-  *replacement = Replacement{};
-}
+void DiscardReplacement(Replacement* replacement) { Release(replacement); }
 
 }  // namespace velmarro::platform

@@ -109,6 +109,48 @@ TEST(ReplacedSchedules, KeepTheirLinksAndPermissionBits) {
   EXPECT_EQ(NamesIn(dir.Path("real")), std::set<std::string>{"kept.csv"});
 }
 
+// The new file's name is as short for every schedule, so a name or a path
+// as long as the file system allows is replaced as often as it is written.
+TEST(ReplacedSchedules, NamesAsLongAsTheSystemAllowsAreReplacedAgain) {
+  TempDir dir;
+  WriteFile(dir.Path("GL.TXT"), Season(1));
+  const std::string long_name = std::string(246, 'n') + ".csv";
+  EXPECT_EQ(RunShell(dir, "long_name=" + long_name + R"(
+    # A path of 4,095 bytes, the most the system takes, ending in a short name.
+    part=$(printf 'd%.0s' {1..250})
+    folder=.
+    while (( ${#folder} + 251 + 6 < 4095 )); do folder=$folder/$part; done
+    mkdir -p "$folder"
+    deep=$folder/$(printf 's%.0s' $(seq $((4095 - ${#folder} - 5)))).csv
+    echo ${#deep} > length
+    for schedule in "$long_name" "$deep"; do
+      "$convert" GL.TXT "$schedule" && "$convert" GL.TXT "$schedule" || exit
+    done
+    cat "$deep" > deep.csv
+    ls -A "$folder" | wc -l > deep.names)"),
+            0)
+      << ReadFile(dir.Path("stderr"));
+  const std::string schedule = "1,\"03/20/2019\",0,\"SEA\",\"OAK\",2,0\r\n";
+  EXPECT_EQ(ReadFile(dir.Path("length")), "4095\n");
+  EXPECT_EQ(ReadFile(dir.Path(long_name)), schedule);
+  EXPECT_EQ(ReadFile(dir.Path("deep.csv")), schedule);
+  EXPECT_EQ(ReadFile(dir.Path("deep.names")), "1\n");
+  EXPECT_EQ(NamesIn(dir.Path("")),
+            (std::set<std::string>{"GL.TXT", long_name, std::string(250, 'd'), "deep.csv",
+                                   "deep.names", "length", "script.sh", "stderr", "stdout"}));
+}
+
+// A schedule's other hard links are other names of the old file: they keep
+// the old content, as with sed -i.
+TEST(ReplacedSchedules, OtherHardLinksKeepTheEarlierSchedule) {
+  TempDir dir;
+  WriteFile(dir.Path("GL.TXT"), Season(1));
+  WriteFile(dir.Path("s.csv"), kEarlier);
+  EXPECT_EQ(RunShell(dir, R"(ln s.csv other.csv && "$convert" GL.TXT s.csv)"), 0);
+  EXPECT_EQ(ReadFile(dir.Path("s.csv")), "1,\"03/20/2019\",0,\"SEA\",\"OAK\",2,0\r\n");
+  EXPECT_EQ(ReadFile(dir.Path("other.csv")), kEarlier);
+}
+
 // A FIFO or a device is no file to replace: it is written as it stands.
 TEST(ReplacedSchedules, AFifoIsWrittenAsItStands) {
   TempDir dir;

@@ -2,10 +2,12 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -249,6 +251,57 @@ TEST_P(Replacements, RefuseWhatAScheduleWrittenInPlaceWouldRefuse) {
   EXPECT_EQ(ReadFile(dir.Path("read-only.csv")), "kept");
   EXPECT_EQ(NamesIn(dir.Path("")),
             (std::set<std::string>{"folder.csv", "held.csv", "read-only.csv"}));
+}
+
+// Its bits and extended attributes go to the new file before it takes the
+// target's place.
+TEST_P(Replacements, KeepWhatGuardsTheTarget) {
+  TempDir dir;
+  WriteFile(dir.Path("s.csv"), "earlier");
+  ASSERT_EQ(::chmod(dir.Path("s.csv").c_str(), 0604), 0);
+  ASSERT_EQ(::setxattr(dir.Path("s.csv").c_str(), "user.origin", "retrosheet", 10, 0), 0);
+  Replacement replacement;
+  ASSERT_TRUE(OpenReplacement(dir.Path("s.csv"), &replacement, GetParam()).ok);
+  ASSERT_TRUE(PutReplacementInPlace(&replacement).ok);
+  char origin[16] = {};
+  EXPECT_EQ(::getxattr(dir.Path("s.csv").c_str(), "user.origin", origin, sizeof origin), 10);
+  EXPECT_STREQ(origin, "retrosheet");
+  struct stat info{};
+  ASSERT_EQ(::stat(dir.Path("s.csv").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+  EXPECT_EQ(ReadFile(dir.Path("s.csv")), "");
+}
+
+// In a child that takes interrupts as velmarro-convert does, SIGTERM comes
+// while a new file beside an existing target and one for a target not there
+// yet are open: both are gone, the target is as it was, and the child ends
+// by SIGTERM.
+TEST_P(Replacements, AnInterruptRemovesTheirNewFilesAndEndsAsTheSignalWould) {
+  TempDir dir;
+  WriteFile(dir.Path("s.csv"), "earlier");
+  const bool named = GetParam() == TemporaryFile::kNamed;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    RemoveNewFilesOnInterrupt();
+    Replacement existing;
+    Replacement fresh;
+    std::uint32_t count = 0;
+    if (!OpenReplacement(dir.Path("s.csv"), &existing, GetParam()).ok ||
+        !OpenReplacement(dir.Path("fresh.csv"), &fresh, GetParam()).ok ||
+        !Write(existing.file, "new", 3, &count).ok) {
+      ::_exit(1);
+    }
+    // Named ones are there to be removed; unnamed ones have no name.
+    if (NamesIn(dir.Path("")).size() != (named ? 3u : 1u)) ::_exit(2);
+    ::kill(::getpid(), SIGTERM);
+    for (;;) ::pause();
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(ReadFile(dir.Path("s.csv")), "earlier");
+  EXPECT_EQ(NamesIn(dir.Path("")), std::set<std::string>{"s.csv"});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, Replacements,

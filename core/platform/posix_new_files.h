@@ -1,0 +1,33 @@
+#pragma once
+
+// The new files of replacements that have a name but are not in place yet,
+// so that an interrupt can remove them before the process ends.
+
+#include <mutex>
+
+namespace velmarro::platform {
+
+// A new file's name: ".velmarro-" and 16 hexadecimal digits (the process and
+// a serial number), as long for every schedule, so that a schedule whose own
+// name is as long as the file system allows can still be replaced.
+inline constexpr int kNewFileNameLength = 26;
+struct NewFileName {
+  char text[kNewFileNameLength + 1];
+};
+
+// The next name in this process; never allocates.
+NewFileName NextNewFileName();
+
+// Held by every step that gives a new file a name, puts it in place or
+// removes it. An interrupt takes it for good before it removes the names
+// listed, so it finds each schedule whole or as it was, never between.
+std::unique_lock<std::mutex> HoldNewFileNames();
+
+// Lists `name` in the folder `folder` as a new file not in place yet, while
+// the names are held and before the file is made; may throw std::bad_alloc.
+void ListNewFile(int folder, const char* name);
+
+// Takes it off the list again, while the names are held; never allocates.
+void UnlistNewFile(int folder, const char* name);
+
+}  // namespace velmarro::platform
