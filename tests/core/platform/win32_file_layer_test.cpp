@@ -278,8 +278,8 @@ TEST(FileIdentityOnWindows, AFileIsKnownByWhatItIsNotByItsName) {
   WriteFile(dir.Path("GL.TXT"), kGameLog);
   WriteFile(dir.Path("other.TXT"), kGameLog);
   ASSERT_TRUE(CreateHardLinkA(dir.Path("hard.TXT").c_str(), dir.Path("GL.TXT").c_str(), nullptr));
-  const std::optional<platform::FileIdentity> game_log = platform::IdentifyFile(dir.Path("GL.TXT"));
-  ASSERT_TRUE(game_log.has_value());
+  const platform::Identification game_log = platform::IdentifyFile(dir.Path("GL.TXT"));
+  ASSERT_EQ(game_log.kind, platform::Identification::Kind::kFile);
   EXPECT_EQ(platform::IdentifyFile(dir.Path("hard.TXT")), game_log);
   EXPECT_EQ(platform::IdentifyFile(dir.Path("gl.txt")), game_log);
   EXPECT_NE(platform::IdentifyFile(dir.Path("other.TXT")), game_log);
@@ -290,11 +290,13 @@ TEST(FileIdentityOnWindows, AFileIsKnownByWhatItIsNotByItsName) {
   EXPECT_EQ(platform::IdentifyFile(dir.Path("GL.TXT")), game_log);
   reader.Close();
   // Names not there yet differ only as their upper case does.
-  const std::optional<platform::FileIdentity> missing = platform::IdentifyFile(dir.Path("new.csv"));
-  ASSERT_TRUE(missing.has_value());
+  const platform::Identification missing = platform::IdentifyFile(dir.Path("new.csv"));
+  ASSERT_EQ(missing.kind, platform::Identification::Kind::kFile);
   EXPECT_EQ(platform::IdentifyFile(dir.Path("NEW.CSV")), missing);
   EXPECT_NE(platform::IdentifyFile(dir.Path("new2.csv")), missing);
-  EXPECT_EQ(platform::IdentifyFile(dir.Path("no\\such\\folder.csv")), std::nullopt);
+  // A name whose folder is not there leads to no file at all.
+  EXPECT_EQ(platform::IdentifyFile(dir.Path("no\\such\\folder.csv")).kind,
+            platform::Identification::Kind::kNoFile);
 }
 
 TEST(ReplacementOnWindows, TakesTheTargetsPlaceOnlyWhenPutThere) {
@@ -403,7 +405,8 @@ TEST(StandardStreamsOnWindows, StandardInputIsKnownOnlyWhenADiskFileIsBehindIt) 
   ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
   {
     StandInStream stand_in(STD_INPUT_HANDLE, read_end);
-    EXPECT_EQ(platform::IdentifyStandardStream(platform::StandardStream::kInput), std::nullopt);
+    EXPECT_EQ(platform::IdentifyStandardStream(platform::StandardStream::kInput).kind,
+              platform::Identification::Kind::kNoFile);
   }
   CloseHandle(read_end);
   CloseHandle(write_end);
