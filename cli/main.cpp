@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
   velmarro::platform::PrepareStandardStreams();
+  velmarro::platform::RemoveNewFilesOnInterrupt();
   try {
     std::vector<std::string> args(argv + 1, argv + argc);
     return velmarro::RunConvertCommand(args, std::cout, std::cerr);
