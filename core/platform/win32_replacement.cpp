@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -72,16 +73,21 @@ bool LeadsNowhere(DWORD error) {
 }
 
 // Opens `path`, a file or a folder, only to ask which it is: an open that
-// reads and writes nothing, so no other open of the file stands in its way.
+// reads and writes nothing, so no other open of the file stands in its way;
+// the console, which opens only for reading or writing, is opened to read.
 // `*open_error` is the open's error, 0 when it opened.
 Identification IdentityOfPath(const std::string& path, DWORD* open_error,
                               std::string name = {}) {
-  const HANDLE handle = CallQuietly(
-      [&] {
-        return CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-      },
-      open_error);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  for (const DWORD access : {DWORD{0}, DWORD{GENERIC_READ}}) {
+    handle = CallQuietly(
+        [&] {
+          return CreateFileA(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        },
+        open_error);
+    if (handle != INVALID_HANDLE_VALUE || LeadsNowhere(*open_error)) break;
+  }
   if (handle == INVALID_HANDLE_VALUE) {
     if (*open_error == 0) *open_error = ERROR_GEN_FAILURE;
     return {LeadsNowhere(*open_error) ? Identification::Kind::kNoFile
@@ -89,8 +95,15 @@ Identification IdentityOfPath(const std::string& path, DWORD* open_error,
             {}};
   }
   *open_error = 0;
-  std::optional<FileIdentity> identity = IdentityOfHandle(handle, std::move(name));
+  DWORD type_error = 0;
+  const DWORD type = CallQuietly([&] { return GetFileType(handle); }, &type_error);
+  std::optional<FileIdentity> identity;
+  // A device (NUL, CON, a port) is written in place and is no file of a run.
+  if (type == FILE_TYPE_DISK) identity = IdentityOfHandle(handle, std::move(name));
   CloseHandle(handle);
+  if (type != FILE_TYPE_DISK && (type != FILE_TYPE_UNKNOWN || type_error == 0)) {
+    return {Identification::Kind::kNoFile, {}};
+  }
   if (!identity) return {Identification::Kind::kCannotTell, {}};
   return {Identification::Kind::kFile, std::move(*identity)};
 }

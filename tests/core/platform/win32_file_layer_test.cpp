@@ -294,6 +294,8 @@ TEST(FileIdentityOnWindows, AFileIsKnownByWhatItIsNotByItsName) {
   ASSERT_EQ(missing.kind, platform::Identification::Kind::kFile);
   EXPECT_EQ(platform::IdentifyFile(dir.Path("NEW.CSV")), missing);
   EXPECT_NE(platform::IdentifyFile(dir.Path("new2.csv")), missing);
+  // A device is written in place and is no file of a run.
+  EXPECT_EQ(platform::IdentifyFile("NUL").kind, platform::Identification::Kind::kNoFile);
   // A name whose folder is not there leads to no file at all.
   EXPECT_EQ(platform::IdentifyFile(dir.Path("no\\such\\folder.csv")).kind,
             platform::Identification::Kind::kNoFile);
