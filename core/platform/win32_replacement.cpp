@@ -231,10 +231,10 @@ FileStatus MakeNewFile(const std::string& target, DWORD attributes, Replacement*
         },
         &last_error);
     if (file != INVALID_HANDLE_VALUE) {
-      NewFilesOfThisProcess().Add(name);
       DeleteOnClose(file, true);
       replacement->file = reinterpret_cast<FileHandle>(file);
       replacement->temporary = name;
+      NewFilesOfThisProcess().Add(name);
       return FileStatus::Success();
     }
     if (last_error != ERROR_FILE_EXISTS && last_error != ERROR_ALREADY_EXISTS) break;
@@ -261,8 +261,8 @@ DWORD ReplaceFailure(DWORD error) {
 // as it was. The replaced file goes to a name beside it first, so that no
 // failure half-way loses it, and is removed after. A new target is moved
 // into place, never over a file that appeared meanwhile.
-FileStatus MoveIntoPlace(const std::string& temporary, const std::string& target) {
-  const std::string backup = BackupNameOf(temporary);
+FileStatus MoveIntoPlace(const std::string& temporary, const std::string& target,
+                         const std::string& backup) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     DWORD error = 0;
     if (CallQuietly(
@@ -390,6 +390,9 @@ FileStatus PutReplacementInPlace(Replacement* replacement) {
   // Written through before it takes the target's place, so that a power cut
   // leaves the earlier file or this one.
   FileStatus status = ByResult([&] { return FlushFileBuffers(Win32Handle(r.file)); });
+  // Nothing below allocates, so running out of memory cannot leave the new
+  // file behind.
+  const std::string backup = BackupNameOf(r.temporary);
   NewFiles& files = NewFilesOfThisProcess();
   {
     std::lock_guard lock(files.mutex);
@@ -399,7 +402,7 @@ FileStatus PutReplacementInPlace(Replacement* replacement) {
     if (status.ok) DeleteOnClose(Win32Handle(r.file), false);
     FileStatus closed = Close(r.file);
     if (status.ok) status = closed;
-    if (status.ok) status = MoveIntoPlace(r.temporary, r.target);
+    if (status.ok) status = MoveIntoPlace(r.temporary, r.target, backup);
     if (!status.ok) DeleteQuietly(r.temporary);
     files.Remove(r.temporary);
   }
