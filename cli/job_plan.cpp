@@ -19,9 +19,8 @@ Identification IdentityOf(const std::string& name, platform::StandardStream stre
   if (identification.kind != Identification::Kind::kNoFile) return identification;
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(name, error);
-  return {Identification::Kind::kFile,
-          FileIdentity{0, 0,
-                       (error ? std::filesystem::path(name) : absolute).lexically_normal().string()}};
+  const std::filesystem::path spelled = error ? std::filesystem::path(name) : absolute;
+  return {Identification::Kind::kFile, FileIdentity{0, 0, spelled.lexically_normal().string()}};
 }
 
 bool CannotTell(const Identification& identification) {

@@ -106,14 +106,15 @@ printf 'earlier\r\n' >kept.csv
 setfattr -n user.DOSATTRIB -v '"0x6"' kept.csv
 wine "$convert" GL.TXT kept.csv 2>err.log || fail "kept.csv: $(cat err.log)"
 [[ $(cat kept.csv) == "$expected" ]] || fail "kept.csv was not replaced"
-attributes=$(wine attrib kept.csv | tr -d '\r')
-[[ ${attributes:0:12} == *S* && ${attributes:0:12} == *H* ]] || fail "kept.csv lost its attributes: $attributes"
+attributes=$(wine attrib kept.csv | tr -d '\r' | cut -c1-12)
+[[ $attributes == *S* && $attributes == *H* ]] || fail "kept.csv lost its attributes: $attributes"
 
 printf 'read-only\r\n' >ro.csv
 chmod 444 ro.csv
 status=0
 wine "$convert" GL.TXT ro.csv 2>err.log || status=$?
-[[ $status == 1 ]] && grep -q "(error 70)" err.log || fail "a read-only schedule: $status $(cat err.log)"
+[[ $status == 1 ]] && grep -q "(error 70)" err.log ||
+  fail "a read-only schedule: $status $(cat err.log)"
 [[ $(cat ro.csv) == read-only$'\r' ]] || fail "the read-only schedule was changed"
 [[ $(ls -A | grep -c velmarro) == 0 ]] || fail "new files left beside the read-only schedule"
 
