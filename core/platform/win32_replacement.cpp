@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -390,9 +391,15 @@ FileStatus PutReplacementInPlace(Replacement* replacement) {
   // Written through before it takes the target's place, so that a power cut
   // leaves the earlier file or this one.
   FileStatus status = ByResult([&] { return FlushFileBuffers(Win32Handle(r.file)); });
-  // Nothing below allocates, so running out of memory cannot leave the new
-  // file behind.
-  const std::string backup = BackupNameOf(r.temporary);
+  // Nothing after this allocates, so running out of memory cannot leave the
+  // new file behind.
+  std::string backup;
+  try {
+    backup = BackupNameOf(r.temporary);
+  } catch (const std::bad_alloc&) {
+    DiscardReplacement(replacement);
+    return FileStatus::Failure(ERROR_NOT_ENOUGH_MEMORY);
+  }
   NewFiles& files = NewFilesOfThisProcess();
   {
     std::lock_guard lock(files.mutex);
