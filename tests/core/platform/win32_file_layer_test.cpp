@@ -397,6 +397,19 @@ TEST(ReplacementOnWindows, ANewFileGoesWithItsLastHandle) {
   EXPECT_EQ(ReadFile(path), "earlier");
 }
 
+// As `sed -i` does: the name given gets the new schedule, the file's other
+// names keep what it held.
+TEST(ReplacementOnWindows, AScheduleWithOtherNamesIsReplacedUnderTheNameGiven) {
+  TempDir dir;
+  const std::string path = dir.Path("s.csv");
+  WriteFile(path, "earlier");
+  ASSERT_TRUE(CreateHardLinkA(dir.Path("other.csv").c_str(), path.c_str(), nullptr));
+  ASSERT_TRUE(Replace(path, "new").ok);
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_EQ(ReadFile(dir.Path("other.csv")), "earlier");
+  EXPECT_EQ(NamesIn(dir.Path("")), (std::set<std::string>{"other.csv", "s.csv"}));
+}
+
 TEST(ReplacementOnWindows, AReadOnlyScheduleGives70AndStaysAsItWas) {
   TempDir dir;
   const std::string path = dir.Path("s.csv");
