@@ -142,26 +142,26 @@ NewFiles& NewFilesOfThisProcess() {
   return files;
 }
 
-// A name beside `target` for the new file: short and of one length whatever
-// the target's name, so that any name the folder can hold can be replaced.
-// Hidden by its dot from most listings, and telling whose it is.
-std::string NameBeside(const std::string& target, unsigned number) {
+// A name beside `target` for the new file: `.velmarro-` and 16 hexadecimal
+// digits, as long for every target, so that any name the folder can hold
+// can be replaced. Hidden by its dot from most listings, and telling whose
+// it is.
+std::string NameBeside(const std::string& target, std::uint64_t number) {
   char name[32];
-  std::snprintf(name, sizeof name, ".velmarro-%08X.tmp", number);
+  std::snprintf(name, sizeof name, ".velmarro-%016llX", static_cast<unsigned long long>(number));
   return (fs::path(FolderOf(target)) / name).string();
 }
 
-// The name the replaced file passes through: the new file's, ending in
-// .old, so that no other run picks it.
-std::string BackupNameOf(const std::string& temporary) {
-  return temporary.substr(0, temporary.size() - 3) + "old";
-}
+// The name the replaced file passes through: the new file's with .old, so
+// that no other run picks it.
+std::string BackupNameOf(const std::string& temporary) { return temporary + ".old"; }
 
 // A number no other new file of this process has; CREATE_NEW settles the
 // rare clash with another process's.
-unsigned NewFileNumber() {
-  static std::atomic<unsigned> serial{0};
-  return (GetCurrentProcessId() << 16) ^ (GetTickCount() << 8) ^ (serial++ * 0x9E3779B9u);
+std::uint64_t NewFileNumber() {
+  static std::atomic<std::uint32_t> serial{0};
+  return (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32 | serial++) ^
+         (GetTickCount64() * 0x9E3779B97F4A7C15u);
 }
 
 // The attributes a replaced schedule passes to the new one; read-only is not

@@ -376,7 +376,7 @@ TEST(ReplacementOnWindows, ANameNearTheLongestPathIsReplacedAgainAndAgain) {
   const std::string short_name = std::filesystem::path(short_one.temporary).filename().string();
   EXPECT_EQ(short_name.size(),
             std::filesystem::path(long_one.temporary).filename().string().size());
-  EXPECT_LT(short_name.size(), 24u) << short_name;
+  EXPECT_EQ(short_name.size(), std::string(".velmarro-0123456789ABCDEF").size()) << short_name;
   platform::DiscardReplacement(&short_one);
   platform::DiscardReplacement(&long_one);
   EXPECT_EQ(NamesIn(folder).size(), 1u);
