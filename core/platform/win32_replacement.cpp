@@ -1,6 +1,7 @@
 // Which file a name stands for, and schedules made whole beside their place
-// and moved over it, on Windows. These calls are judged by what they return,
-// and by the last error only when they failed.
+// and put there (by ReplaceFile over an existing one), on Windows. These
+// calls are judged by what they return, and by the last error only when they
+// failed.
 
 #include <windows.h>
 
