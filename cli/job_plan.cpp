@@ -8,36 +8,56 @@ namespace velmarro {
 namespace {
 
 using platform::FileIdentity;
+using platform::Identification;
 
-// The file `name` is, for `stream`'s direction when it is "-". A name whose
-// folder cannot be found is known by its spelling, made absolute; a pipe or
+// The file `name` is, for `stream`'s direction when it is "-". A name that
+// leads to no file is known by its spelling, made absolute; a pipe or
 // terminal behind a standard stream has no identity.
-std::optional<FileIdentity> IdentityOf(const std::string& name, platform::StandardStream stream) {
+Identification IdentityOf(const std::string& name, platform::StandardStream stream) {
   if (IsStandardStream(name)) return platform::IdentifyStandardStream(stream);
-  if (std::optional<FileIdentity> identity = platform::IdentifyFile(name)) return identity;
+  Identification identification = platform::IdentifyFile(name);
+  if (identification.kind != Identification::Kind::kNoFile) return identification;
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(name, error);
-  return FileIdentity{0, 0, (error ? std::filesystem::path(name) : absolute).lexically_normal()
-                                .string()};
+  const std::filesystem::path spelled = error ? std::filesystem::path(name) : absolute;
+  return {Identification::Kind::kFile, FileIdentity{0, 0, spelled.lexically_normal().string()}};
+}
+
+bool CannotTell(const Identification& identification) {
+  return identification.kind == Identification::Kind::kCannotTell;
+}
+
+// A file that is there, which a game log that cannot be told apart could be.
+bool ExistingFile(const Identification& identification) {
+  return identification.kind == Identification::Kind::kFile && identification.identity.name.empty();
 }
 
 }  // namespace
 
 std::vector<JobPlan> PlanJobs(const std::vector<ConversionJob>& jobs) {
-  std::vector<std::optional<FileIdentity>> game_logs;
-  std::vector<std::optional<FileIdentity>> schedules;
+  std::vector<Identification> game_logs;
+  std::vector<Identification> schedules;
   for (const ConversionJob& job : jobs) {
     game_logs.push_back(IdentityOf(job.game_log, platform::StandardStream::kInput));
     schedules.push_back(IdentityOf(job.schedule, platform::StandardStream::kOutput));
   }
-  auto same = [](const std::optional<FileIdentity>& a, const std::optional<FileIdentity>& b) {
-    return a && b && *a == *b;
+  auto same = [](const Identification& a, const Identification& b) {
+    return a.kind == Identification::Kind::kFile && b.kind == Identification::Kind::kFile &&
+           a.identity == b.identity;
   };
 
   std::vector<JobPlan> plans(jobs.size());
   for (std::size_t index = 0; index < jobs.size(); ++index) {
     JobPlan& plan = plans[index];
+    // What cannot be told apart from a game log is never written.
+    if (CannotTell(schedules[index])) {
+      plan.refusal = "the system cannot tell which file it is, so it could be one of the game logs";
+    }
     for (std::size_t other = 0; other < jobs.size() && !plan.refusal; ++other) {
+      if (CannotTell(game_logs[other]) && ExistingFile(schedules[index])) {
+        plan.refusal = "the system cannot tell which file " + GameLogName(jobs[other].game_log) +
+                       " is, so it could be this one";
+      }
       if (same(schedules[index], game_logs[other])) {
         plan.refusal = "it is one of the game logs to convert";
       }

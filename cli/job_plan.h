@@ -23,7 +23,9 @@ struct JobPlan {
 // logs is refused; so is every schedule after the first that is one file
 // with an earlier job's; jobs reading one game log run one after another.
 // A disk file behind standard input or output counts as the file it is; a
-// pipe or terminal is never another file.
+// pipe or terminal is never another file. A schedule that the system cannot
+// tell apart from the game logs (a stream or name it will not identify, or
+// an existing file while a game log is one) is refused.
 std::vector<JobPlan> PlanJobs(const std::vector<ConversionJob>& jobs);
 
 }  // namespace velmarro

@@ -74,23 +74,39 @@ FileStatus Close(FileHandle handle);
 // file: its volume and its number there (device and inode on POSIX, volume
 // serial number and file index on Windows). A file not there yet is known by
 // the folder it would be made in and its `name` there; `name` is empty for a
-// file that exists.
+// file that exists. When the system gives a file's number but not its volume
+// (a redirected handle under wine), `volume_known` is false and the identity
+// stands for every file of that number: a doubt counts as the same file.
 struct FileIdentity {
   std::uint64_t volume = 0;
   std::uint64_t file = 0;
   std::string name;
-  bool operator==(const FileIdentity&) const = default;
+  bool volume_known = true;
+  bool operator==(const FileIdentity& other) const {
+    return file == other.file && name == other.name &&
+           (volume == other.volume || !volume_known || !other.volume_known);
+  }
 };
 
-// The file `path` leads to once symbolic links are followed; none when not
-// even the folder it would be in can be found.
-std::optional<FileIdentity> IdentifyFile(const std::string& path);
+// What a name or a standard stream turned out to be: a file (`identity`);
+// no file (a pipe, terminal or device behind a stream; a name that cannot
+// lead to a file, its folder not being there); or unknown, when the system
+// would not tell.
+struct Identification {
+  enum class Kind { kFile, kNoFile, kCannotTell };
+  Kind kind = Kind::kCannotTell;
+  FileIdentity identity;
+  bool operator==(const Identification&) const = default;
+};
+
+// The file `path` leads to once symbolic links are followed.
+Identification IdentifyFile(const std::string& path);
 
 enum class StandardStream { kInput, kOutput };
 
-// The disk file behind a standard stream; none for a pipe, terminal or
+// The disk file behind a standard stream; no file for a pipe, terminal or
 // device, which are meant to be used from both ends.
-std::optional<FileIdentity> IdentifyStandardStream(StandardStream stream);
+Identification IdentifyStandardStream(StandardStream stream);
 
 // A schedule made whole beside its place and put there in one step. `file`
 // is written like any file; the rest belongs to the file layer.

@@ -166,22 +166,24 @@ void Release(Replacement* replacement) {
 
 }  // namespace
 
-std::optional<FileIdentity> IdentifyFile(const std::string& path) {
+Identification IdentifyFile(const std::string& path) {
+  // A name that leads to no file here fails to open too, for the same reason.
+  const Identification no_file{Identification::Kind::kNoFile, {}};
   const std::string target = FollowLinks(path);
   struct stat info{};
-  if (::stat(target.c_str(), &info) == 0) return IdentityOf(info);
-  if (errno != ENOENT) return std::nullopt;
-  if (::stat(FolderOf(target).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    return std::nullopt;
-  }
-  return IdentityOf(info, fs::path(target).filename().string());
+  if (::stat(target.c_str(), &info) == 0) return {Identification::Kind::kFile, IdentityOf(info)};
+  if (errno != ENOENT) return no_file;
+  if (::stat(FolderOf(target).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return no_file;
+  return {Identification::Kind::kFile,
+          IdentityOf(info, fs::path(target).filename().string())};
 }
 
-std::optional<FileIdentity> IdentifyStandardStream(StandardStream stream) {
+Identification IdentifyStandardStream(StandardStream stream) {
   struct stat info{};
   const int fd = stream == StandardStream::kInput ? STDIN_FILENO : STDOUT_FILENO;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return IdentityOf(info);
+  if (::fstat(fd, &info) != 0) return {Identification::Kind::kCannotTell, {}};
+  if (!S_ISREG(info.st_mode)) return {Identification::Kind::kNoFile, {}};
+  return {Identification::Kind::kFile, IdentityOf(info)};
 }
 
 FileStatus OpenReplacement(const std::string& path, Replacement* replacement,

@@ -1,6 +1,7 @@
 // Which file a name stands for, and schedules made whole beside their place
-// and moved over it, on Windows. These calls are judged by what they return,
-// and by the last error only when they failed.
+// and put there (by ReplaceFile over an existing one), on Windows. These
+// calls are judged by what they return, and by the last error only when they
+// failed.
 
 #include <windows.h>
 
@@ -8,8 +9,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
+#include <mutex>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/platform/file_layer.h"
 #include "core/platform/win32_support.h"
@@ -28,31 +34,80 @@ FileStatus ByResult(Call call) {
   return FileStatus::Failure(last_error != 0 ? last_error : ERROR_GEN_FAILURE);
 }
 
+// The file `handle` stands for: its volume's serial number and its index
+// there. A handle that a Unix shell passed to a program under wine has no
+// volume to ask about; its number still tells it apart.
 std::optional<FileIdentity> IdentityOfHandle(HANDLE handle, std::string name = {}) {
   BY_HANDLE_FILE_INFORMATION info{};
   DWORD ignored = 0;
-  if (!CallQuietly([&] { return GetFileInformationByHandle(handle, &info); }, &ignored)) {
+  if (CallQuietly([&] { return GetFileInformationByHandle(handle, &info); }, &ignored)) {
+    return FileIdentity{
+        info.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+        std::move(name)};
+  }
+  FILE_ID_INFO id{};
+  if (!CallQuietly([&] { return GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id); },
+                   &ignored)) {
     return std::nullopt;
   }
-  return FileIdentity{info.dwVolumeSerialNumber,
-                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
-                      std::move(name)};
+  std::uint64_t number = 0;
+  std::memcpy(&number, id.FileId.Identifier, sizeof number);
+  return FileIdentity{0, number, std::move(name), false};
+}
+
+// Errors that say no file can be reached by a name, so opening it fails too.
+bool LeadsNowhere(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Opens `path`, a file or a folder, only to ask which it is: an open that
-// reads and writes nothing, so no other open of the file stands in its way.
-std::optional<FileIdentity> IdentityOfPath(const std::string& path, DWORD* last_error,
-                                           std::string name = {}) {
-  const HANDLE handle = CallQuietly(
-      [&] {
-        return CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-      },
-      last_error);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::optional<FileIdentity> identity = IdentityOfHandle(handle, std::move(name));
+// reads and writes nothing, so no other open of the file stands in its way;
+// the console, which opens only for reading or writing, is opened to read.
+// `*open_error` is the open's error, 0 when it opened.
+Identification IdentityOfPath(const std::string& path, DWORD* open_error,
+                              std::string name = {}) {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  for (const DWORD access : {DWORD{0}, DWORD{GENERIC_READ}}) {
+    handle = CallQuietly(
+        [&] {
+          return CreateFileA(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        },
+        open_error);
+    if (handle != INVALID_HANDLE_VALUE || LeadsNowhere(*open_error)) break;
+  }
+  if (handle == INVALID_HANDLE_VALUE) {
+    if (*open_error == 0) *open_error = ERROR_GEN_FAILURE;
+    return {LeadsNowhere(*open_error) ? Identification::Kind::kNoFile
+                                      : Identification::Kind::kCannotTell,
+            {}};
+  }
+  *open_error = 0;
+  DWORD type_error = 0;
+  const DWORD type = CallQuietly([&] { return GetFileType(handle); }, &type_error);
+  std::optional<FileIdentity> identity;
+  // A device (NUL, CON, a port) is written in place and is no file of a run.
+  if (type == FILE_TYPE_DISK) identity = IdentityOfHandle(handle, std::move(name));
   CloseHandle(handle);
-  return identity;
+  if (type != FILE_TYPE_DISK && (type != FILE_TYPE_UNKNOWN || type_error == 0)) {
+    return {Identification::Kind::kNoFile, {}};
+  }
+  if (!identity) return {Identification::Kind::kCannotTell, {}};
+  return {Identification::Kind::kFile, std::move(*identity)};
 }
 
 std::string FolderOf(const std::string& path) {
@@ -68,15 +123,46 @@ std::string UpperCase(std::string name) {
   return name;
 }
 
-// A name for the new file beside `target` that no other run picks: hidden
-// by its dot from most listings, and telling whose it is.
-std::string TemporaryNameBeside(const std::string& target) {
-  static std::atomic<unsigned> serial{0};
-  char tail[64];
-  std::snprintf(tail, sizeof tail, ".velmarro-%lu-%u-%lu.tmp", GetCurrentProcessId(), serial++,
-                GetTickCount());
-  return (fs::path(FolderOf(target)) / ("." + fs::path(target).filename().string() + tail))
-      .string();
+// The new files of this process not yet in place, by name, for an interrupt
+// to remove. A file is put in place while the list is held, so an interrupt
+// finds every one of them either in place or still new.
+struct NewFiles {
+  std::mutex mutex;
+  std::vector<std::string> names;
+
+  void Add(const std::string& name) {
+    std::lock_guard lock(mutex);
+    names.push_back(name);
+  }
+  // Called with `mutex` held.
+  void Remove(const std::string& name) { std::erase(names, name); }
+};
+
+NewFiles& NewFilesOfThisProcess() {
+  static NewFiles files;
+  return files;
+}
+
+// A name beside `target` for the new file: `.velmarro-` and 16 hexadecimal
+// digits, as long for every target, so that any name the folder can hold
+// can be replaced. Hidden by its dot from most listings, and telling whose
+// it is.
+std::string NameBeside(const std::string& target, std::uint64_t number) {
+  char name[32];
+  std::snprintf(name, sizeof name, ".velmarro-%016llX", static_cast<unsigned long long>(number));
+  return (fs::path(FolderOf(target)) / name).string();
+}
+
+// The name the replaced file passes through: the new file's with .old, so
+// that no other run picks it.
+std::string BackupNameOf(const std::string& temporary) { return temporary + ".old"; }
+
+// A number no other new file of this process has; CREATE_NEW settles the
+// rare clash with another process's.
+std::uint64_t NewFileNumber() {
+  static std::atomic<std::uint32_t> serial{0};
+  return (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32 | serial++) ^
+         (GetTickCount64() * 0x9E3779B97F4A7C15u);
 }
 
 // The attributes a replaced schedule passes to the new one; read-only is not
@@ -115,22 +201,138 @@ void DeleteQuietly(const std::string& path) {
   CallQuietly([&] { return DeleteFileA(path.c_str()); }, &ignored);
 }
 
+// Whether the new file `handle` goes when its last handle is closed,
+// whatever ends the process: set while it is written, cleared just before
+// it is put in place.
+void DeleteOnClose(HANDLE handle, bool deleted) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = deleted ? TRUE : FALSE;
+  DWORD ignored = 0;
+  CallQuietly(
+      [&] {
+        return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                          sizeof disposition);
+      },
+      &ignored);
+}
+
+// Makes the new file beside `target` without sharing, with the attributes
+// of the schedule it replaces, under a name no other file has.
+FileStatus MakeNewFile(const std::string& target, DWORD attributes, Replacement* replacement) {
+  SECURITY_ATTRIBUTES security{};
+  security.nLength = sizeof security;
+  security.bInheritHandle = TRUE;
+  constexpr int kTries = 16;
+  DWORD last_error = 0;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    const std::string name = NameBeside(target, NewFileNumber());
+    const HANDLE file = CallQuietly(
+        [&] {
+          return CreateFileA(name.c_str(), GENERIC_WRITE | DELETE, 0, &security, CREATE_NEW,
+                             attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr);
+        },
+        &last_error);
+    if (file != INVALID_HANDLE_VALUE) {
+      DeleteOnClose(file, true);
+      replacement->file = reinterpret_cast<FileHandle>(file);
+      replacement->temporary = name;
+      NewFilesOfThisProcess().Add(name);
+      return FileStatus::Success();
+    }
+    if (last_error != ERROR_FILE_EXISTS && last_error != ERROR_ALREADY_EXISTS) break;
+  }
+  return FileStatus::Failure(last_error != 0 ? last_error : ERROR_GEN_FAILURE);
+}
+
+// What ReplaceFile says when it could not put the new file in place: the
+// replaced file is in use or may not be removed.
+DWORD ReplaceFailure(DWORD error) {
+  switch (error) {
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
+      return ERROR_ACCESS_DENIED;
+    default:
+      return error != 0 ? error : ERROR_GEN_FAILURE;
+  }
+}
+
+// Puts the closed new file in place of the target. An existing target is
+// replaced by ReplaceFile, which gives the new file its access list, its
+// attributes and its streams, or fails when it cannot: then the target stays
+// as it was. The replaced file goes to a name beside it first, so that no
+// failure half-way loses it, and is removed after. A new target is moved
+// into place, never over a file that appeared meanwhile.
+FileStatus MoveIntoPlace(const std::string& temporary, const std::string& target,
+                         const std::string& backup) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    DWORD error = 0;
+    if (CallQuietly(
+            [&] {
+              return ReplaceFileA(target.c_str(), temporary.c_str(), backup.c_str(), 0, nullptr,
+                                  nullptr);
+            },
+            &error)) {
+      DeleteQuietly(backup);
+      return FileStatus::Success();
+    }
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+      // The replaced file already bears the backup's name: it gets its own back.
+      DWORD ignored = 0;
+      CallQuietly([&] { return MoveFileExA(backup.c_str(), target.c_str(), 0); }, &ignored);
+    }
+    if (error != ERROR_FILE_NOT_FOUND) return FileStatus::Failure(ReplaceFailure(error));
+    // Either the target is not there, or the new file is gone (then the move fails too).
+    if (CallQuietly(
+            [&] {
+              return MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+            },
+            &error)) {
+      return FileStatus::Success();
+    }
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
+      return FileStatus::Failure(error != 0 ? error : ERROR_GEN_FAILURE);
+    }
+  }
+  return FileStatus::Failure(ERROR_ALREADY_EXISTS);
+}
+
+BOOL WINAPI RemoveNewFilesAndEnd(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+    return FALSE;
+  }
+  NewFiles& files = NewFilesOfThisProcess();
+  // Waits for a file being put in place; none starts after this.
+  files.mutex.lock();
+  for (const std::string& name : files.names) DeleteQuietly(name);
+  // What an interrupted console program ends with on Windows.
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
 }  // namespace
 
-std::optional<FileIdentity> IdentifyFile(const std::string& path) {
-  DWORD last_error = 0;
-  if (std::optional<FileIdentity> identity = IdentityOfPath(path, &last_error)) return identity;
-  if (last_error != ERROR_FILE_NOT_FOUND) return std::nullopt;
-  return IdentityOfPath(FolderOf(path), &last_error,
+Identification IdentifyFile(const std::string& path) {
+  DWORD open_error = 0;
+  Identification file = IdentityOfPath(path, &open_error);
+  if (open_error != ERROR_FILE_NOT_FOUND) return file;
+  return IdentityOfPath(FolderOf(path), &open_error,
                         UpperCase(fs::path(path).filename().string()));
 }
 
-std::optional<FileIdentity> IdentifyStandardStream(StandardStream stream) {
+Identification IdentifyStandardStream(StandardStream stream) {
   const HANDLE handle =
       GetStdHandle(stream == StandardStream::kInput ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  if (!IsDiskFile(reinterpret_cast<FileHandle>(handle))) return std::nullopt;
-  return IdentityOfHandle(handle);
+  // A closed stream is no file, and none can take its place.
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+    return {Identification::Kind::kNoFile, {}};
+  }
+  DWORD error = 0;
+  const DWORD type = CallQuietly([&] { return GetFileType(handle); }, &error);
+  if (type == FILE_TYPE_UNKNOWN && error != 0) return {Identification::Kind::kCannotTell, {}};
+  if (type != FILE_TYPE_DISK) return {Identification::Kind::kNoFile, {}};
+  std::optional<FileIdentity> identity = IdentityOfHandle(handle);
+  if (!identity) return {Identification::Kind::kCannotTell, {}};
+  return {Identification::Kind::kFile, std::move(*identity)};
 }
 
 FileStatus OpenReplacement(const std::string& path, Replacement* replacement, TemporaryFile) {
@@ -138,7 +340,7 @@ FileStatus OpenReplacement(const std::string& path, Replacement* replacement, Te
   if (path == kStandardStreamName) return OpenForWriting(path, &replacement->file);
   // An existing schedule is opened as it would be written in place, so one
   // that another program holds, or that may not be written, is refused now.
-  // It cannot be held on: a file open anywhere cannot be moved over.
+  // It cannot be held on: a file open anywhere cannot be replaced.
   FileHandle probe = kNoFile;
   FileStatus status = OpenUnshared(path, GENERIC_WRITE, OPEN_EXISTING, &probe);
   if (!status.ok && status.error != ERROR_FILE_NOT_FOUND) return status;
@@ -164,19 +366,18 @@ FileStatus OpenReplacement(const std::string& path, Replacement* replacement, Te
     BY_HANDLE_FILE_INFORMATION info{};
     if (CallQuietly([&] { return GetFileInformationByHandle(Win32Handle(probe), &info); },
                     &ignored)) {
+      // Opening it for writing refuses a read-only file on Windows, but not
+      // under wine for root: it is refused here as Windows would.
+      if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+        return FileStatus::Failure(ERROR_ACCESS_DENIED);
+      }
       attributes = info.dwFileAttributes & kAttributesKept;
     }
     Close(probe);
     probe = kNoFile;
   }
-  replacement->temporary = TemporaryNameBeside(replacement->target);
-  status = OpenUnshared(replacement->temporary, GENERIC_WRITE, CREATE_NEW, &replacement->file);
+  status = MakeNewFile(replacement->target, attributes, replacement);
   if (!status.ok) return status;
-  if (attributes != 0) {
-    DWORD ignored = 0;
-    CallQuietly([&] { return SetFileAttributesA(replacement->temporary.c_str(), attributes); },
-                &ignored);
-  }
   replacement->replaces = true;
   return FileStatus::Success();
 }
@@ -191,26 +392,47 @@ FileStatus PutReplacementInPlace(Replacement* replacement) {
   // Written through before it takes the target's place, so that a power cut
   // leaves the earlier file or this one.
   FileStatus status = ByResult([&] { return FlushFileBuffers(Win32Handle(r.file)); });
-  FileStatus closed = Close(r.file);
-  if (status.ok) status = closed;
-  if (status.ok) {
-    status = ByResult([&] {
-      return MoveFileExA(r.temporary.c_str(), r.target.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    });
+  // Nothing after this allocates, so running out of memory cannot leave the
+  // new file behind.
+  std::string backup;
+  try {
+    backup = BackupNameOf(r.temporary);
+  } catch (const std::bad_alloc&) {
+    DiscardReplacement(replacement);
+    return FileStatus::Failure(ERROR_NOT_ENOUGH_MEMORY);
   }
-  if (!status.ok) DeleteQuietly(r.temporary);
+  NewFiles& files = NewFilesOfThisProcess();
+  {
+    std::lock_guard lock(files.mutex);
+    // From here until it is in place a kill the program cannot catch leaves
+    // the new file behind: a few system calls. Should the file still go when
+    // closed, it is not there to be put in place, and that fails.
+    if (status.ok) DeleteOnClose(Win32Handle(r.file), false);
+    FileStatus closed = Close(r.file);
+    if (status.ok) status = closed;
+    if (status.ok) status = MoveIntoPlace(r.temporary, r.target, backup);
+    if (!status.ok) DeleteQuietly(r.temporary);
+    files.Remove(r.temporary);
+  }
   r = Replacement{};
   return status;
 }
 
 void DiscardReplacement(Replacement* replacement) {
-  if (replacement->file != kNoFile) Close(replacement->file);
-  if (replacement->replaces) DeleteQuietly(replacement->temporary);
-  *replacement = Replacement{};
+  Replacement& r = *replacement;
+  if (r.file != kNoFile) Close(r.file);
+  if (r.replaces) {
+    NewFiles& files = NewFilesOfThisProcess();
+    std::lock_guard lock(files.mutex);
+    DeleteQuietly(r.temporary);
+    files.Remove(r.temporary);
+  }
+  r = Replacement{};
 }
 
 // A standard handle that is closed is null, and no file takes its place.
 void PrepareStandardStreams() {}
+
+void RemoveNewFilesOnInterrupt() { SetConsoleCtrlHandler(RemoveNewFilesAndEnd, TRUE); }
 
 }  // namespace velmarro::platform

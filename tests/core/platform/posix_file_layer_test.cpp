@@ -150,22 +150,22 @@ TEST(PosixFileLayer, AFileIsKnownByWhatItIsNotByItsName) {
   ASSERT_EQ(::mkdir(dir.Path("sub").c_str(), 0777), 0);
   WriteFile(dir.Path("other.TXT"), "x");
 
-  const std::optional<FileIdentity> game_log = IdentifyFile(dir.Path("GL.TXT"));
-  ASSERT_TRUE(game_log.has_value());
-  EXPECT_EQ(game_log->name, "");
+  const Identification game_log = IdentifyFile(dir.Path("GL.TXT"));
+  ASSERT_EQ(game_log.kind, Identification::Kind::kFile);
+  EXPECT_EQ(game_log.identity.name, "");
   for (const char* name : {"soft.TXT", "hard.TXT", "sub/../GL.TXT", "./GL.TXT"}) {
     EXPECT_EQ(IdentifyFile(dir.Path(name)), game_log) << name;
   }
   EXPECT_NE(IdentifyFile(dir.Path("other.TXT")), game_log);
 
   // A file not there yet is its folder and its name, however it is reached.
-  const std::optional<FileIdentity> missing = IdentifyFile(dir.Path("missing.csv"));
-  ASSERT_TRUE(missing.has_value());
-  EXPECT_EQ(missing->name, "missing.csv");
+  const Identification missing = IdentifyFile(dir.Path("missing.csv"));
+  ASSERT_EQ(missing.kind, Identification::Kind::kFile);
+  EXPECT_EQ(missing.identity.name, "missing.csv");
   EXPECT_EQ(IdentifyFile(dir.Path("dangling.csv")), missing);
   EXPECT_EQ(IdentifyFile(dir.Path("sub/../missing.csv")), missing);
   EXPECT_NE(IdentifyFile(dir.Path("sub/missing.csv")), missing);
-  EXPECT_EQ(IdentifyFile(dir.Path("no/such/folder.csv")), std::nullopt);
+  EXPECT_EQ(IdentifyFile(dir.Path("no/such/folder.csv")).kind, Identification::Kind::kNoFile);
 }
 
 TEST(PosixFileLayer, AStandardStreamIsKnownOnlyWhenADiskFileIsBehindIt) {
@@ -182,7 +182,7 @@ TEST(PosixFileLayer, AStandardStreamIsKnownOnlyWhenADiskFileIsBehindIt) {
   ASSERT_EQ(::pipe(ends), 0);
   {
     StandInStream stand_out(STDOUT_FILENO, ends[1]);
-    EXPECT_EQ(IdentifyStandardStream(StandardStream::kOutput), std::nullopt);
+    EXPECT_EQ(IdentifyStandardStream(StandardStream::kOutput).kind, Identification::Kind::kNoFile);
   }
   ::close(ends[0]);
   ::close(ends[1]);

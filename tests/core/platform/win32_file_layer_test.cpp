@@ -278,8 +278,8 @@ TEST(FileIdentityOnWindows, AFileIsKnownByWhatItIsNotByItsName) {
   WriteFile(dir.Path("GL.TXT"), kGameLog);
   WriteFile(dir.Path("other.TXT"), kGameLog);
   ASSERT_TRUE(CreateHardLinkA(dir.Path("hard.TXT").c_str(), dir.Path("GL.TXT").c_str(), nullptr));
-  const std::optional<platform::FileIdentity> game_log = platform::IdentifyFile(dir.Path("GL.TXT"));
-  ASSERT_TRUE(game_log.has_value());
+  const platform::Identification game_log = platform::IdentifyFile(dir.Path("GL.TXT"));
+  ASSERT_EQ(game_log.kind, platform::Identification::Kind::kFile);
   EXPECT_EQ(platform::IdentifyFile(dir.Path("hard.TXT")), game_log);
   EXPECT_EQ(platform::IdentifyFile(dir.Path("gl.txt")), game_log);
   EXPECT_NE(platform::IdentifyFile(dir.Path("other.TXT")), game_log);
@@ -290,11 +290,15 @@ TEST(FileIdentityOnWindows, AFileIsKnownByWhatItIsNotByItsName) {
   EXPECT_EQ(platform::IdentifyFile(dir.Path("GL.TXT")), game_log);
   reader.Close();
   // Names not there yet differ only as their upper case does.
-  const std::optional<platform::FileIdentity> missing = platform::IdentifyFile(dir.Path("new.csv"));
-  ASSERT_TRUE(missing.has_value());
+  const platform::Identification missing = platform::IdentifyFile(dir.Path("new.csv"));
+  ASSERT_EQ(missing.kind, platform::Identification::Kind::kFile);
   EXPECT_EQ(platform::IdentifyFile(dir.Path("NEW.CSV")), missing);
   EXPECT_NE(platform::IdentifyFile(dir.Path("new2.csv")), missing);
-  EXPECT_EQ(platform::IdentifyFile(dir.Path("no\\such\\folder.csv")), std::nullopt);
+  // A device is written in place and is no file of a run.
+  EXPECT_EQ(platform::IdentifyFile("NUL").kind, platform::Identification::Kind::kNoFile);
+  // A name whose folder is not there leads to no file at all.
+  EXPECT_EQ(platform::IdentifyFile(dir.Path("no\\such\\folder.csv")).kind,
+            platform::Identification::Kind::kNoFile);
 }
 
 TEST(ReplacementOnWindows, TakesTheTargetsPlaceOnlyWhenPutThere) {
@@ -324,7 +328,8 @@ TEST(ReplacementOnWindows, KeepsTheAttributesOfTheScheduleReplaced) {
   TempDir dir;
   const std::string path = dir.Path("kept.csv");
   WriteFile(path, "earlier");
-  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                                   FILE_ATTRIBUTE_ARCHIVE));
   platform::Replacement replacement;
   ASSERT_TRUE(platform::OpenReplacement(path, &replacement).ok);
   std::uint32_t count = 0;
@@ -332,7 +337,90 @@ TEST(ReplacementOnWindows, KeepsTheAttributesOfTheScheduleReplaced) {
   ASSERT_TRUE(platform::PutReplacementInPlace(&replacement).ok);
   EXPECT_EQ(ReadFile(path), "new");
   EXPECT_TRUE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_TRUE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_SYSTEM);
   EXPECT_EQ(NamesIn(dir.Path("")), std::set<std::string>{"kept.csv"});
+}
+
+// Writes `bytes` through a replacement of `path` and puts it in place.
+platform::FileStatus Replace(const std::string& path, const std::string& bytes) {
+  platform::Replacement replacement;
+  platform::FileStatus status = platform::OpenReplacement(path, &replacement);
+  if (!status.ok) return status;
+  std::uint32_t count = 0;
+  status = platform::Write(replacement.file, bytes.data(), static_cast<std::uint32_t>(bytes.size()),
+                           &count);
+  if (!status.ok) {
+    platform::DiscardReplacement(&replacement);
+    return status;
+  }
+  return platform::PutReplacementInPlace(&replacement);
+}
+
+// The new file's name is short and of one length, so a schedule whose name
+// leaves little room under the longest path is replaced as often as it is
+// written, as a new one and over an existing one alike.
+TEST(ReplacementOnWindows, ANameNearTheLongestPathIsReplacedAgainAndAgain) {
+  TempDir dir;
+  const std::string folder = dir.Path("");
+  const std::string path = folder + std::string(MAX_PATH - 10 - folder.size(), 'a') + ".csv";
+  for (const char* content : {"first", "second", "third"}) {
+    ASSERT_TRUE(Replace(path, content).ok) << content;
+    EXPECT_EQ(ReadFile(path), content);
+  }
+  EXPECT_EQ(NamesIn(folder).size(), 1u);
+
+  platform::Replacement short_one;
+  platform::Replacement long_one;
+  ASSERT_TRUE(platform::OpenReplacement(dir.Path("s.csv"), &short_one).ok);
+  ASSERT_TRUE(platform::OpenReplacement(path, &long_one).ok);
+  const std::string short_name = std::filesystem::path(short_one.temporary).filename().string();
+  EXPECT_EQ(short_name.size(),
+            std::filesystem::path(long_one.temporary).filename().string().size());
+  EXPECT_EQ(short_name.size(), std::string(".velmarro-0123456789ABCDEF").size()) << short_name;
+  platform::DiscardReplacement(&short_one);
+  platform::DiscardReplacement(&long_one);
+  EXPECT_EQ(NamesIn(folder).size(), 1u);
+}
+
+// The new file goes with its last handle, however the process ends (here:
+// its handle closed as the end of a process closes it), until it is put in
+// place.
+TEST(ReplacementOnWindows, ANewFileGoesWithItsLastHandle) {
+  TempDir dir;
+  const std::string path = dir.Path("s.csv");
+  WriteFile(path, "earlier");
+  platform::Replacement replacement;
+  ASSERT_TRUE(platform::OpenReplacement(path, &replacement).ok);
+  EXPECT_EQ(NamesIn(dir.Path("")).size(), 2u);
+  ASSERT_TRUE(platform::Close(replacement.file).ok);
+  EXPECT_EQ(NamesIn(dir.Path("")), std::set<std::string>{"s.csv"});
+  EXPECT_EQ(ReadFile(path), "earlier");
+}
+
+// As `sed -i` does: the name given gets the new schedule, the file's other
+// names keep what it held.
+TEST(ReplacementOnWindows, AScheduleWithOtherNamesIsReplacedUnderTheNameGiven) {
+  TempDir dir;
+  const std::string path = dir.Path("s.csv");
+  WriteFile(path, "earlier");
+  ASSERT_TRUE(CreateHardLinkA(dir.Path("other.csv").c_str(), path.c_str(), nullptr));
+  ASSERT_TRUE(Replace(path, "new").ok);
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_EQ(ReadFile(dir.Path("other.csv")), "earlier");
+  EXPECT_EQ(NamesIn(dir.Path("")), (std::set<std::string>{"other.csv", "s.csv"}));
+}
+
+TEST(ReplacementOnWindows, AReadOnlyScheduleGives70AndStaysAsItWas) {
+  TempDir dir;
+  const std::string path = dir.Path("s.csv");
+  WriteFile(path, "kept");
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  const platform::FileStatus status = Replace(path, "new");
+  EXPECT_FALSE(status.ok);
+  EXPECT_EQ(CodeOfWindowsError(status.error), kCodeSharingViolation);
+  EXPECT_EQ(ReadFile(path), "kept");
+  EXPECT_EQ(NamesIn(dir.Path("")), std::set<std::string>{"s.csv"});
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // A schedule another program holds is refused when the replacement is
@@ -403,10 +491,17 @@ TEST(StandardStreamsOnWindows, StandardInputIsKnownOnlyWhenADiskFileIsBehindIt) 
   ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
   {
     StandInStream stand_in(STD_INPUT_HANDLE, read_end);
-    EXPECT_EQ(platform::IdentifyStandardStream(platform::StandardStream::kInput), std::nullopt);
+    EXPECT_EQ(platform::IdentifyStandardStream(platform::StandardStream::kInput).kind,
+              platform::Identification::Kind::kNoFile);
   }
   CloseHandle(read_end);
   CloseHandle(write_end);
+  // A handle the system will not answer about is no pipe: it cannot be told.
+  {
+    StandInStream stand_in(STD_INPUT_HANDLE, reinterpret_cast<HANDLE>(0x7ff0));
+    EXPECT_EQ(platform::IdentifyStandardStream(platform::StandardStream::kInput).kind,
+              platform::Identification::Kind::kCannotTell);
+  }
 }
 
 }  // namespace
