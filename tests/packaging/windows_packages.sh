@@ -180,12 +180,20 @@ check_installation() {  # FOLDER ROOT START_MENU
 # Removes the installation in FOLDER silently, as "Installed apps" does with
 # its QuietUninstallString. The uninstaller hands over to a copy of itself and
 # ends at once, so what it leaves behind, once wine is idle, is what tells
-# whether it worked.
-uninstall() {  # FOLDER
-  local status=0
-  wine "$(unix_path "$1")/Uninstall.exe" /S </dev/null || status=$?
+# whether it worked: nothing of FOLDER, or only the files named after it.
+uninstall() {  # FOLDER [FILE_TO_KEEP...]
+  local folder=$1 status=0 left expected
+  shift
+  wine "$(unix_path "$folder")/Uninstall.exe" /S </dev/null || status=$?
   wineserver -w
-  [[ ! -e $(unix_path "$1") ]] || fail "the uninstaller (exit code $status) left $1"
+  if (($#)); then
+    expected=$(printf '%s\n' "$@" | sort)
+    left=$(ls -A "$(unix_path "$folder")" 2>/dev/null)
+    [[ $left == "$expected" ]] ||
+      fail "the uninstaller (exit code $status) left in $folder: \"$left\", not \"$expected\""
+  else
+    [[ ! -e $(unix_path "$folder") ]] || fail "the uninstaller (exit code $status) left $folder"
+  fi
 }
 
 user_programs="$(windows_variable LOCALAPPDATA)\\Programs\\Velmarro"
@@ -198,7 +206,7 @@ status=0
 wine "$installer" /S /CurrentUser /AllUsers </dev/null || status=$?
 [[ $status -eq 2 ]] || fail "/CurrentUser with /AllUsers ended with $status, not 2"
 for root in HKCU HKLM; do
-  has_key "$root\$uninstall_key" && fail "the refused installation made an entry in $root"
+  has_key "$root\\$uninstall_key" && fail "the refused installation made an entry in $root"
 done
 for folder in "$user_programs" "$all_programs"; do
   [[ ! -e $(unix_path "$folder") ]] || fail "the refused installation made $folder"
@@ -220,7 +228,7 @@ uninstall 'C:\velmarro-again\nested'
 expect_as_before before "uninstalling for the current user"
 echo "windows_packages: installed again with /D=, and uninstalled without a trace"
 
-# For all users: into Program Files, as /D= chooses (it must come last and
+# For all users: into Program Files, or where /D= says (it must come last,
 # unquoted).
 wine "$installer" /S /AllUsers </dev/null || fail "the silent installation for all users failed"
 check_installation "$all_programs" HKLM "$all_start_menu"
@@ -229,6 +237,11 @@ expect_as_before before "uninstalling for all users"
 wine "$installer" /S /AllUsers '/D=C:\velmarro-test' </dev/null ||
   fail "the silent installation for all users with /D= failed"
 check_installation 'C:\velmarro-test' HKLM "$all_start_menu"
-uninstall 'C:\velmarro-test'
+# What the user put into the folder stays, and the folder with it.
+kept=$(unix_path 'C:\velmarro-test')/notes.txt
+echo "my notes" >"$kept"
+uninstall 'C:\velmarro-test' notes.txt
+[[ $(cat "$kept") == "my notes" ]] || fail "the uninstaller changed a file it did not install"
+rm -r "$(dirname "$kept")"
 expect_as_before before "uninstalling for all users from C:\\velmarro-test"
 echo "windows_packages: installed for all users, in Program Files and with /D=, and uninstalled without a trace; PASS"
