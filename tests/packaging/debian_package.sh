@@ -62,7 +62,8 @@ echo "debian_package: /usr/bin/velmarro-convert wrote the expected schedule"
 # none unless the packages were built with one.
 homepage=$(dpkg-deb -f "$package" Homepage)
 metainfo=/usr/share/metainfo/org.velmarro.Velmarro.metainfo.xml
-metainfo_homepage=$(sed -n 's|.*<url type="homepage">\(.*\)</url>.*|\1|p' "$metainfo" | sed 's/&amp;/\&/g')
+metainfo_homepage=$(sed -n 's|.*<url type="homepage">\(.*\)</url>.*|\1|p' "$metainfo" |
+  sed 's/&amp;/\&/g')
 [[ $homepage == "$metainfo_homepage" ]] ||
   fail "the package names the home page \"$homepage\", its metainfo \"$metainfo_homepage\""
 echo "debian_package: the home page named: ${homepage:-none}"

@@ -132,7 +132,8 @@ snapshot() {  # NAME
 expect_as_before() {  # NAME WHAT
   snapshot after
   local files registry
-  files=$(diff "$work/$1.files" "$work/after.files" | grep '^[<>]' | grep -v '/Temp/~nsu[^/]*\.tmp$' || true)
+  files=$(diff "$work/$1.files" "$work/after.files" | grep '^[<>]' |
+    grep -v '/Temp/~nsu[^/]*\.tmp$' || true)
   registry=$(diff "$work/$1.registry" "$work/after.registry" || true)
   [[ -z $files ]] || fail "$2 left these files changed (< gone, > new):"$'\n'"$files"
   [[ -z $registry ]] || fail "$2 left the registry changed:"$'\n'"$registry"
@@ -173,7 +174,7 @@ check_installation() {  # FOLDER ROOT START_MENU
   local link=$start_menu/Velmarro/Velmarro.lnk
   [[ -f $link ]] || fail "the installer made no Start menu entry in $start_menu"
   strings "$link" | grep -qxF "$folder\\velmarro.exe" ||
-    fail "the Start menu entry does not start $folder\\velmarro.exe: $(strings "$link" | paste -sd' ')"
+    fail "the Start menu entry does not start $folder\\velmarro.exe:" "$(strings "$link" | paste -sd' ')"
   convert_and_compare "$unix/velmarro-convert.exe" "from-$root"
 }
 
@@ -199,7 +200,8 @@ uninstall() {  # FOLDER [FILE_TO_KEEP...]
 user_programs="$(windows_variable LOCALAPPDATA)\\Programs\\Velmarro"
 user_start_menu=$(unix_path "$(windows_variable APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs")
 all_programs='C:\Program Files\Velmarro'
-all_start_menu=$(unix_path "$(windows_variable ProgramData)\\Microsoft\\Windows\\Start Menu\\Programs")
+all_start_menu=$(unix_path \
+  "$(windows_variable ProgramData)\\Microsoft\\Windows\\Start Menu\\Programs")
 
 # Both modes at once are refused before anything is done.
 status=0
@@ -214,7 +216,8 @@ done
 snapshot before
 
 # For the current user: into the user's own programs folder, no administrator.
-wine "$installer" /S /CurrentUser </dev/null || fail "the silent installation for the current user failed"
+wine "$installer" /S /CurrentUser </dev/null ||
+  fail "the silent installation for the current user failed"
 check_installation "$user_programs" HKCU "$user_start_menu"
 echo "windows_packages: installed for the current user into $user_programs"
 # Installing again, by default for the current user, into another folder:
@@ -224,7 +227,8 @@ wineserver -w
 [[ ! -e $(unix_path "$user_programs") ]] || fail "installing again left the earlier installation"
 check_installation 'C:\velmarro-again\nested' HKCU "$user_start_menu"
 uninstall 'C:\velmarro-again\nested'
-[[ ! -e $(unix_path 'C:\velmarro-again') ]] || fail "the uninstaller left the folder the installer made"
+[[ ! -e $(unix_path 'C:\velmarro-again') ]] ||
+  fail "the uninstaller left the folder the installer made"
 expect_as_before before "uninstalling for the current user"
 echo "windows_packages: installed again with /D=, and uninstalled without a trace"
 
@@ -244,4 +248,5 @@ uninstall 'C:\velmarro-test' notes.txt
 [[ $(cat "$kept") == "my notes" ]] || fail "the uninstaller changed a file it did not install"
 rm -r "$(dirname "$kept")"
 expect_as_before before "uninstalling for all users from C:\\velmarro-test"
-echo "windows_packages: installed for all users, in Program Files and with /D=, and uninstalled without a trace; PASS"
+echo "windows_packages: installed for all users, in Program Files and with /D=," \
+  "and uninstalled without a trace; PASS"
