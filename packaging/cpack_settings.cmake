@@ -28,21 +28,20 @@ if(WIN32)
   if(VELMARRO_MAKENSIS)
     list(APPEND CPACK_GENERATOR NSIS)
   endif()
-  # A 64-bit installer for the 64-bit programs: it installs into the 64-bit
-  # Program Files and runs where only 64-bit programs do.
+  # The installer comes from a template of our own (packaging/windows): it
+  # installs for the current user or for all users. A 64-bit installer for the
+  # 64-bit programs: it runs only where they do.
+  list(PREPEND CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/windows)
   set(CPACK_NSIS_DEFINES "Target amd64-unicode")
-  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
   set(CPACK_PACKAGE_INSTALL_DIRECTORY Velmarro)
   set(CPACK_NSIS_PACKAGE_NAME Velmarro)
   set(CPACK_NSIS_DISPLAY_NAME "Velmarro ${PROJECT_VERSION}")
   set(CPACK_NSIS_MUI_ICON ${VELMARRO_WINDOWS_ICON})
   set(CPACK_NSIS_MUI_UNIICON ${VELMARRO_WINDOWS_ICON})
+  # The program of the Start menu entry and of the icon in "Installed apps".
   set(CPACK_NSIS_INSTALLED_ICON_NAME velmarro.exe)
   set(CPACK_NSIS_URL_INFO_ABOUT "${VELMARRO_HOMEPAGE}")
-  set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
   set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
-  # A Start menu entry for the desktop program.
-  set(CPACK_PACKAGE_EXECUTABLES velmarro Velmarro)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

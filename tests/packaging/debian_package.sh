@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian package as a user would, as root, and uses what it put
 # in place: every file of the package is there; velmarro-convert from
-# /usr/bin writes the expected schedule of a small game log; the desktop
-# entry's command is velmarro from /usr/bin, driven end to end on an X server
+# /usr/bin writes the expected schedule of a small game log; the package and
+# its metainfo name the same home page, or none; the desktop entry's command
+# is velmarro from /usr/bin, driven end to end on an X server
 # (tests/e2e/linux_desktop.sh: its window, both choosers, the schedule, an
 # empty settings folder, exit code 0). Then `apt-get remove` must leave none
 # of the package's files and no trace in dpkg's database.
@@ -56,6 +57,16 @@ cp "$fixtures/GL2023.TXT" "$work/"
 (cd "$work" && velmarro-convert GL2023.TXT) || fail "velmarro-convert failed"
 cmp "$fixtures/GL2023.csv" "$work/GL2023.csv" || fail "the installed velmarro-convert wrote another schedule"
 echo "debian_package: /usr/bin/velmarro-convert wrote the expected schedule"
+
+# The package and its metainfo name the same home page, or none: there is
+# none unless the packages were built with one.
+homepage=$(dpkg-deb -f "$package" Homepage)
+metainfo=/usr/share/metainfo/org.velmarro.Velmarro.metainfo.xml
+metainfo_homepage=$(sed -n 's|.*<url type="homepage">\(.*\)</url>.*|\1|p' "$metainfo" |
+  sed 's/&amp;/\&/g')
+[[ $homepage == "$metainfo_homepage" ]] ||
+  fail "the package names the home page \"$homepage\", its metainfo \"$metainfo_homepage\""
+echo "debian_package: the home page named: ${homepage:-none}"
 
 desktop_entry=/usr/share/applications/org.velmarro.Velmarro.desktop
 command=$(sed -n 's/^Exec=//p' "$desktop_entry")
