@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -234,6 +235,107 @@ TEST(OpenChooserTest, RefusesAFileThatDoesNotExistAndStaysOpen) {
   });
   EXPECT_EQ(ChooseInputFile(nullptr), dir.Path("GL2019.TXT"));
   EXPECT_TRUE(warning.contains("GL1999.TXT")) << warning.toStdString();
+}
+
+// Names typed into "Open File" as a user types them on Windows, where the
+// chooser finds a file whatever the case of its extension.
+TEST(OpenChooserTest, TakesATypedNameAsItIsOrWithTheDefaultExtensionInAnyCase) {
+  TempDir dir;
+  for (const char* name : {"GL2019.TXT", "gl2018.txt", "GL2017.TXT", "gl2017.txt", "GL2016",
+                           "GL2016.TXT", "gl2015.Txt.zip"}) {
+    WriteFile(dir.Path(name), "");
+  }
+  struct Case {
+    QString typed;  // relative names are typed in the folder
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {PathIn(dir, "GL2019"), dir.Path("GL2019.TXT")},
+      {"GL2019", dir.Path("GL2019.TXT")},
+      {"gl2019", dir.Path("GL2019.TXT")},
+      {"gl2018", dir.Path("gl2018.txt")},
+      {PathIn(dir, "GL2018"), dir.Path("gl2018.txt")},
+      // Both cases there: the one typed.
+      {"GL2017", dir.Path("GL2017.TXT")},
+      {"gl2017", dir.Path("gl2017.txt")},
+      // A name that exists is taken as it is.
+      {"GL2016", dir.Path("GL2016")},
+      {"GL2019.TXT", dir.Path("GL2019.TXT")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    ModalDriver driver({When<QFileDialog>([&](QFileDialog* dialog) {
+      dialog->setDirectory(FolderOf(dir));
+      TypeNameAndAccept(dialog, c.typed);
+    })});
+    EXPECT_EQ(ChooseInputFile(nullptr), c.chosen);
+  }
+}
+
+TEST(OpenChooserTest, AnUnknownNameIsRefusedEvenWithTheDefaultExtension) {
+  TempDir dir;
+  WriteFile(dir.Path("GL2019.TXT"), "");
+  WriteFile(dir.Path("gl2015.Txt.zip"), "");
+  for (const char* typed : {"GL1999", "gl2015", "GL2019.csv", "GL2019.TXT/"}) {
+    SCOPED_TRACE(typed);
+    bool warned = false;
+    ModalDriver driver({
+        When<QFileDialog>([&](QFileDialog* dialog) {
+          dialog->setDirectory(FolderOf(dir));
+          TypeNameAndAccept(dialog, typed);
+        }),
+        When<QMessageBox>([&](QMessageBox* box) {
+          warned = true;
+          box->accept();
+        }),
+        When<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); }),
+    });
+    EXPECT_EQ(ChooseInputFile(nullptr), "");
+    EXPECT_TRUE(warned);
+  }
+}
+
+TEST(OpenChooserTest, ATypedFolderIsOpened) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path("logs/2019"));
+  WriteFile(dir.Path("logs/2019/GL2019.TXT"), "");
+  const QString logs = PathIn(dir, "logs");
+  const QString season = PathIn(dir, "logs/2019");
+  struct Case {
+    QString shown;  // the folder the name is typed in
+    QString typed;
+    QString opened;
+  };
+  const Case cases[] = {
+      {FolderOf(dir), "logs", logs},
+      {FolderOf(dir), "logs/", logs},
+      {FolderOf(dir), "logs/2019", season},
+      {logs, "..", FolderOf(dir)},
+      {"/", logs, logs},
+      {"/", logs + "/", logs},
+      {"/", season + "/", season},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.shown + " / " + c.typed).toStdString());
+    QString opened;
+    QString left_in_field;
+    ModalDriver driver({
+        When<QFileDialog>([&](QFileDialog* dialog) {
+          dialog->setDirectory(c.shown);
+          TypeNameAndAccept(dialog, c.typed);
+        }),
+        When<QFileDialog>(
+            [&](QFileDialog* dialog) { return dialog->directory().absolutePath() != c.shown; },
+            [&](QFileDialog* dialog) {
+              opened = dialog->directory().absolutePath();
+              left_in_field = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+              dialog->reject();
+            }),
+    });
+    EXPECT_EQ(ChooseInputFile(nullptr), "");
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(left_in_field, "");
+  }
 }
 
 TEST(SaveChooserTest, TakesANewNameOrAnExistingFileWithoutAsking) {
