@@ -1,81 +1,15 @@
 #include "ui/qt/file_choosers.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QLineEdit>
 #include <QStringList>
+
+#include "ui/qt/chooser_columns.h"
+#include "ui/qt/chooser_dialog.h"
 
 namespace velmarro {
 namespace {
-
-// The file in `typed`'s folder named `typed` with the default extension, in
-// any case: Retrosheet names its files in upper case (GL2019.TXT), users
-// often in lower. The name in the case typed wins; empty when there is none.
-QString WithDefaultExtension(const QFileInfo& typed, const QString& extension) {
-  if (extension.isEmpty() || typed.fileName().isEmpty() || typed.fileName().contains('.')) {
-    return {};
-  }
-  const QString wanted = typed.fileName() + '.' + extension;
-  QString found;
-  QDirIterator names(typed.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
-  while (names.hasNext()) {
-    const QString name = names.nextFileInfo().fileName();
-    if (name.compare(wanted, Qt::CaseInsensitive) != 0) continue;
-    const bool typed_case = name.startsWith(typed.fileName());
-    const bool found_typed_case = !found.isEmpty() && found.startsWith(typed.fileName());
-    // Among several, the one in the case typed, then the first in byte order.
-    if (found.isEmpty() || (typed_case && !found_typed_case) ||
-        (typed_case == found_typed_case && name < found)) {
-      found = name;
-    }
-  }
-  return found.isEmpty() ? QString() : typed.absoluteDir().filePath(found);
-}
-
-// Qt's own chooser. A name typed into an open chooser is understood as the
-// Windows chooser understands it: an existing name as it is, else the name
-// with the default extension in any case, and a folder (relative to the one
-// shown, or absolute, with or without a trailing slash) is opened. Anything
-// else, and every name a save chooser is given, is left to Qt, which warns
-// when a file to open was not found.
-class Chooser final : public QFileDialog {
- public:
-  using QFileDialog::QFileDialog;
-
-  // The file accepted by the name typed; empty when Qt's own rules chose.
-  const QString& TypedChoice() const { return typed_choice_; }
-
-  void accept() override {
-    auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    const QString typed = edit != nullptr ? edit->text() : QString();
-    // Several quoted names, or none, are Qt's to handle.
-    if (acceptMode() != AcceptOpen || typed.isEmpty() || typed.contains('"')) {
-      QFileDialog::accept();
-      return;
-    }
-    const QFileInfo info(directory().absoluteFilePath(typed));
-    if (info.isDir()) {
-      setDirectory(info.absoluteFilePath());
-      edit->clear();
-      return;
-    }
-    const QString found =
-        info.exists() ? info.absoluteFilePath() : WithDefaultExtension(info, defaultSuffix());
-    if (found.isEmpty()) {
-      QFileDialog::accept();
-      return;
-    }
-    typed_choice_ = QDir::cleanPath(found);
-    QDialog::accept();
-  }
-
- private:
-  QString typed_choice_;
-};
 
 void SetFileTypes(QFileDialog& dialog, const std::vector<FileType>& types) {
   QStringList filters;
@@ -102,7 +36,7 @@ void PlaceAgainstOwner(QFileDialog& dialog, const FileChooserRequest& request) {
 std::string ShowFileChooser(const FileChooserRequest& request) {
   // Qt's own chooser rather than the desktop's: its placement and behaviour
   // are ours, and it matches patterns without regard to case (GL2019.TXT).
-  Chooser dialog(request.owner, request.title, request.folder);
+  ChooserDialog dialog(request.owner, request.title, request.folder);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   const bool open = request.mode == ChooserMode::kOpen;
@@ -111,6 +45,7 @@ std::string ShowFileChooser(const FileChooserRequest& request) {
   dialog.setDefaultSuffix(request.default_extension);
   SetFileTypes(dialog, request.file_types);
   PlaceAgainstOwner(dialog, request);
+  WidenChooserColumns(dialog);
 
   if (dialog.exec() != QDialog::Accepted) return {};
   QString chosen = dialog.TypedChoice();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -15,10 +17,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
+#include <QTreeView>
 
 #include "tests/support/test_files.h"
 #include "tests/ui/qt/modal_driver.h"
@@ -35,12 +41,14 @@ struct Chooser {
   QString title;
   QStringList file_types;
   QFileDialog::AcceptMode accept_mode;
+  const char* listed_name;  // a file the first file type lists
 };
 
 const Chooser kOpenChooser{"Open", &ChooseInputFile, "Open File", {"Text "},
-                           QFileDialog::AcceptOpen};
+                           QFileDialog::AcceptOpen, "GL2019.TXT"};
 const Chooser kSaveChooser{"Save", &ChooseOutputFile, "Save File",
-                           {"Comma Separated Values", "TEXT"}, QFileDialog::AcceptSave};
+                           {"Comma Separated Values", "TEXT"}, QFileDialog::AcceptSave,
+                           "2019.csv"};
 
 std::string ChooserName(const ::testing::TestParamInfo<Chooser>& info) { return info.param.name; }
 
@@ -164,6 +172,49 @@ TEST_P(FileChooserTest, AddsTxtToANameTypedWithoutExtension) {
     TypeNameAndAccept(dialog, "GL2019");
   })});
   EXPECT_EQ(chosen, dir_.Path("GL2019.txt"));
+}
+
+TEST_P(FileChooserTest, OpensShowingTheColumnsOfItsListWhole) {
+  // The whole history's size, and a date in a month with a long name.
+  const std::string file = dir_.Path(GetParam().listed_name);
+  WriteFile(file, "");
+  std::filesystem::resize_file(file, 230'000'000);
+  const auto september = std::filesystem::file_time_type::clock::now() - std::chrono::days(75);
+  std::filesystem::last_write_time(file, september);
+  QStringList shown;
+  QStringList needed;
+  int columns_end = 0;
+  int list_width = 0;
+  Choose({
+      When<QFileDialog>([&](QFileDialog* dialog) { dialog->setDirectory(FolderOf(dir_)); }),
+      When<QFileDialog>(
+          [&](QFileDialog* dialog) {
+            return ListedFiles(dialog, FolderOf(dir_)).contains(GetParam().listed_name);
+          },
+          [&](QFileDialog* dialog) {
+            auto* list = dialog->findChild<QTreeView*>("treeView");
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            const QModelIndex row = model->index(QString::fromStdString(file));
+            const QFontMetrics metrics(list->font());
+            const int margin =
+                list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+            for (int column = 1; column < model->columnCount(); ++column) {
+              const QString text = row.sibling(row.row(), column).data().toString();
+              shown << text + " in " + QString::number(list->columnWidth(column));
+              needed << text + " in " +
+                            QString::number(std::max(list->columnWidth(column),
+                                                     metrics.horizontalAdvance(text) + 2 * margin));
+            }
+            const int last = model->columnCount() - 1;
+            columns_end = list->header()->sectionViewportPosition(last) + list->columnWidth(last);
+            list_width = list->viewport()->width();
+            dialog->reject();
+          }),
+  });
+  // Each text against its column's width.
+  EXPECT_EQ(shown.join(" | ").toStdString(), needed.join(" | ").toStdString());
+  EXPECT_EQ(shown.size(), 3);
+  EXPECT_LE(columns_end, list_width);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothChoosers, FileChooserTest,

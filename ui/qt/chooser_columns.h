@@ -1,0 +1,15 @@
+#pragma once
+
+class QFileDialog;
+
+namespace velmarro {
+
+// Qt sizes the columns of its chooser's list for short dates and sizes
+// ("10/29/81 02:02PM", "128.88 GB"); the texts this system's locale and
+// file types give are often longer and would be cut ("12 Dec…:46:40").
+// Widens the Size, Type and Date Modified columns for the longest texts they
+// show, and keeps the list at least as wide as all its columns, so that the
+// chooser opens, and stays, wide enough to show them whole.
+void WidenChooserColumns(QFileDialog& dialog);
+
+}  // namespace velmarro
