@@ -78,9 +78,14 @@ void WidenChooserColumns(QFileDialog& dialog) {
                                WidestText(metrics, texts) + 2 * margin + 2);
     header->resizeSection(column, std::max(header->sectionSize(column), width));
   }
+}
+
+void KeepChooserColumnsInView(QFileDialog& dialog) {
+  QTreeView* list = ListOf(dialog);
+  if (list == nullptr) return;
   int all_columns = 0;
   for (int column = kName; column <= kDateModified; ++column) {
-    all_columns += header->sectionSize(column);
+    all_columns += list->header()->sectionSize(column);
   }
   list->setMinimumWidth(all_columns + list->verticalScrollBar()->sizeHint().width() +
                         2 * list->frameWidth());

@@ -1,9 +1,14 @@
 #include "ui/qt/chooser_dialog.h"
 
+#include <utility>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTimer>
+
+#include "ui/qt/chooser_columns.h"
 
 namespace velmarro {
 namespace {
@@ -55,6 +60,14 @@ void ChooserDialog::accept() {
   }
   typed_choice_ = QDir::cleanPath(found);
   QDialog::accept();
+}
+
+void ChooserDialog::paintEvent(QPaintEvent* event) {
+  QFileDialog::paintEvent(event);
+  // The first paint comes once the window manager has framed the chooser, so
+  // that it grows from its frame's corner.
+  if (std::exchange(columns_in_view_, true)) return;
+  QTimer::singleShot(0, this, [this] { KeepChooserColumnsInView(*this); });
 }
 
 }  // namespace velmarro

@@ -23,8 +23,12 @@ class ChooserDialog final : public QFileDialog {
 
   void accept() override;
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   QString typed_choice_;
+  bool columns_in_view_ = false;
 };
 
 }  // namespace velmarro

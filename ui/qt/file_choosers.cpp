@@ -44,8 +44,8 @@ std::string ShowFileChooser(const FileChooserRequest& request) {
   dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setDefaultSuffix(request.default_extension);
   SetFileTypes(dialog, request.file_types);
-  PlaceAgainstOwner(dialog, request);
   WidenChooserColumns(dialog);
+  PlaceAgainstOwner(dialog, request);
 
   if (dialog.exec() != QDialog::Accepted) return {};
   QString chosen = dialog.TypedChoice();
