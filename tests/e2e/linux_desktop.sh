@@ -169,7 +169,8 @@ if [[ $(id -u) == 0 ]]; then
   unprivileged=(setpriv --inh-caps=-dac_override,-dac_read_search
                 --bounding-set=-dac_override,-dac_read_search)
 fi
-"${unprivileged[@]}" "$velmarro" -platform offscreen --help "$work/ignored" >"$work/velmarro.log" 2>&1 &
+"${unprivileged[@]}" "$velmarro" -platform offscreen --help "$work/ignored" \
+  >"$work/velmarro.log" 2>&1 &
 velmarro_pid=$!
 pids+=("$velmarro_pid")
 

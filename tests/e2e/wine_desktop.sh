@@ -248,7 +248,8 @@ holder=$!
 pids+=("$holder")
 exec 7>"$work/hold-input"
 for _ in $(seq 100); do grep -q held "$work/held.log" && break; sleep 0.2; done
-grep -q held "$work/held.log" || fail "hold_file.exe did not hold the game log: $(cat "$work/held.log")"
+grep -q held "$work/held.log" ||
+  fail "hold_file.exe did not hold the game log: $(cat "$work/held.log")"
 held_notice="Could not read $game_log: the file is in use or access is denied (error 70)"
 press_button
 choose_file "Open File" "$game_log"
