@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include <QDate>
 #include <QDateTime>
@@ -60,33 +62,36 @@ int WidestText(const QFontMetrics& metrics, const QStringList& texts) {
   return widest;
 }
 
+// The width each column but the name needs for its longest text.
+std::vector<std::pair<Column, int>> NeededWidths(const QTreeView& list) {
+  const QFontMetrics metrics(list.font());
+  // The item view leaves this margin on each side of a cell's text.
+  const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+  const std::pair<Column, QStringList> columns[] = {
+      {kSize, SizeTexts()}, {kType, TypeTexts()}, {kDateModified, DateTexts()}};
+  std::vector<std::pair<Column, int>> widths;
+  for (const auto& [column, texts] : columns) {
+    widths.emplace_back(column, std::max(list.header()->sectionSizeHint(column),
+                                         WidestText(metrics, texts) + 2 * margin + 2));
+  }
+  return widths;
+}
+
 }  // namespace
 
 void WidenChooserColumns(QFileDialog& dialog) {
   QTreeView* list = ListOf(dialog);
   if (list == nullptr) return;
-  QHeaderView* header = list->header();
-  const QFontMetrics metrics(list->font());
-  // The item view leaves this margin on each side of a cell's text.
-  const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
-  const struct {
-    Column column;
-    QStringList texts;
-  } columns[] = {{kSize, SizeTexts()}, {kType, TypeTexts()}, {kDateModified, DateTexts()}};
-  for (const auto& [column, texts] : columns) {
-    const int width = std::max(header->sectionSizeHint(column),
-                               WidestText(metrics, texts) + 2 * margin + 2);
-    header->resizeSection(column, std::max(header->sectionSize(column), width));
+  for (const auto& [column, width] : NeededWidths(*list)) {
+    list->header()->resizeSection(column, std::max(list->header()->sectionSize(column), width));
   }
 }
 
 void KeepChooserColumnsInView(QFileDialog& dialog) {
   QTreeView* list = ListOf(dialog);
   if (list == nullptr) return;
-  int all_columns = 0;
-  for (int column = kName; column <= kDateModified; ++column) {
-    all_columns += list->header()->sectionSize(column);
-  }
+  int all_columns = list->header()->sectionSize(kName);
+  for (const auto& [column, width] : NeededWidths(*list)) all_columns += width;
   list->setMinimumWidth(all_columns + list->verticalScrollBar()->sizeHint().width() +
                         2 * list->frameWidth());
 }

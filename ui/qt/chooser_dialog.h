@@ -14,6 +14,8 @@ namespace velmarro {
 // absolute, with or without a trailing slash, is opened. Any other name, and
 // every name a save chooser is given, is left to Qt, which warns when a file
 // to open was not found.
+//
+// Once on the screen, it grows as wide as the columns of its list need.
 class ChooserDialog final : public QFileDialog {
  public:
   using QFileDialog::QFileDialog;
