@@ -56,11 +56,15 @@ void ConvertChosenFiles(RunDialogs& dialogs, ErrorState& errors) {
   reader.Open(input);
   const std::string output =
       ChooseUntilGiven(dialogs, &RunDialogs::ChooseOutputFile, kNoFilenameGiven);
-  writer.Open(output);
   // Normally the game log is open already and this changes nothing; after a
   // failed first open it is a fresh attempt.
   if (reader.Open(input) == 0) errors.ForgetFailures(RunFile::kGameLog);
-  ConvertGames(reader, writer);
+  // A game log that could not be opened leaves the schedule alone: an
+  // existing one keeps its bytes and a new name is not created.
+  if (reader.IsOpen()) {
+    writer.Open(output);
+    ConvertGames(reader, writer);
+  }
   reader.Close();
   writer.Close();
   dialogs.ShowNotice(LastNotice(errors, input, output));

@@ -3,7 +3,10 @@
 # with a window manager (openbox), the way a user does: reads the window's
 # geometry, clicks the button, types a game log into "Open File" and a schedule
 # into "Save File", dismisses the last notice, compares the schedule byte for
-# byte with velmarro-convert's, and closes the window (exit code 0). Also
+# byte with velmarro-convert's. Then a game log another program holds (flock)
+# or no one may read (mode 000), chosen onto that schedule and onto a new
+# name, must leave the schedule byte for byte and create nothing. Closes the
+# window (exit code 0). Also
 # checks that without a display the program ends with exit code 255, and that
 # the program left nothing in its empty settings folder (XDG_CONFIG_HOME).
 #
@@ -160,7 +163,14 @@ wmctrl -m >/dev/null 2>&1 || fail "openbox did not start: $(cat "$work/openbox.l
 
 # Arguments are not read: were they handed to Qt, -platform offscreen would
 # keep the window off the screen.
-"$velmarro" -platform offscreen --help "$work/ignored" >"$work/velmarro.log" 2>&1 &
+# Run by root, the program must not read past a file's mode either.
+unprivileged=()
+if [[ $(id -u) == 0 ]]; then
+  unprivileged=(setpriv --inh-caps=-dac_override,-dac_read_search
+                --bounding-set=-dac_override,-dac_read_search)
+fi
+"${unprivileged[@]}" "$velmarro" -platform offscreen --help "$work/ignored" \
+  >"$work/velmarro.log" 2>&1 &
 velmarro_pid=$!
 pids+=("$velmarro_pid")
 
@@ -203,6 +213,40 @@ return_until_gone Brannick
 cmp "$work/expected.csv" "$schedule" || fail "the schedule differs from velmarro-convert's"
 [[ -s $schedule ]] || fail "the schedule is empty"
 echo "linux_desktop: schedule of $(wc -l <"$schedule") rows matches velmarro-convert byte for byte"
+
+# One run through both choosers and the last notice: $1 typed into "Open
+# File", $2 into "Save File".
+run_with() {
+  xdotool mousemove --sync $((client_x + 80 + 75)) $((client_y + 10 + 10)) click 1
+  check_chooser_placement "$frame_x $frame_y" "Open File"
+  xdotool type --delay 15 "$1"
+  return_until_gone "Open File"
+  check_chooser_placement "$frame_x $frame_y" "Save File"
+  xdotool type --delay 15 "$2"
+  return_until_gone "Save File"
+  wait_for_window Brannick >/dev/null
+  return_until_gone Brannick
+}
+
+# A game log that cannot be opened leaves the schedule alone.
+unreadable_runs() {  # WHY
+  run_with "$game_log" "$schedule_typed"
+  cmp "$work/expected.csv" "$schedule" || fail "a game log $1 changed the existing schedule"
+  run_with "$game_log" "$work/new2019"
+  [[ ! -e $work/new2019.txt && ! -e $work/new2019 ]] || fail "a game log $1 left a new schedule"
+  echo "linux_desktop: a game log $1 left the schedule byte for byte and created nothing"
+}
+flock --no-fork "$game_log" sleep 120 &
+holder=$!
+pids+=("$holder")
+for _ in $(seq 1 50); do flock -n "$game_log" true || break; sleep 0.1; done
+flock -n "$game_log" true && fail "flock did not take hold of the game log"
+unreadable_runs "held by another program"
+kill "$holder"
+wait "$holder" 2>/dev/null || true
+chmod 000 "$game_log"
+unreadable_runs "no one may read"
+chmod 644 "$game_log"
 
 wmctrl -i -c "$main"
 for _ in $(seq 1 50); do kill -0 "$velmarro_pid" 2>/dev/null || break; sleep 0.1; done

@@ -2,14 +2,17 @@
 # Drives velmarro.exe under wine on a virtual X display, as a user would:
 # the dialog's place and size, Esc ignored, a cancelled chooser of each kind,
 # two runs through "Open File", "Save File" and the finish notice, the
-# schedule compared byte for byte with the Linux converter's, and Alt+F4
+# schedule compared byte for byte with the Linux converter's, two runs with
+# the game log held by another program (hold_file.exe) that leave the
+# schedule byte for byte and create no new one, and Alt+F4
 # ending the program with exit code 0. velmarro-convert.exe, converting the
 # same game log, must write the same bytes too, and settle jobs by the files
 # their names are.
 #
 #   tests/e2e/wine_desktop.sh WINDOWS_BIN_DIR LINUX_VELMARRO_CONVERT
 #
-# WINDOWS_BIN_DIR holds velmarro.exe, velmarro-convert.exe and window_probe.exe. Needs Xvfb,
+# WINDOWS_BIN_DIR holds velmarro.exe, velmarro-convert.exe, window_probe.exe and
+# hold_file.exe. Needs Xvfb,
 # openbox, xdotool and wine. Window places are taken from wine itself
 # (window_probe.exe asks GetWindowRect); openbox draws its own frame.
 set -euo pipefail
@@ -237,6 +240,29 @@ choose_file "Save File" "$schedule"
 expect_notice "Finished with $game_log"
 cmp "$work/expected.csv" "$work/schedule.csv" || fail "the second run's schedule differs"
 cmp "$work/game-log-before" "$work/GL2023.TXT" || fail "the game log was changed"
+
+# --- a game log another program holds leaves the schedule alone -----------
+mkfifo "$work/hold-input"
+wine "$bin/hold_file.exe" "$game_log" <"$work/hold-input" >"$work/held.log" 2>&1 &
+holder=$!
+pids+=("$holder")
+exec 7>"$work/hold-input"
+for _ in $(seq 100); do grep -q held "$work/held.log" && break; sleep 0.2; done
+grep -q held "$work/held.log" ||
+  fail "hold_file.exe did not hold the game log: $(cat "$work/held.log")"
+held_notice="Could not read $game_log: the file is in use or access is denied (error 70)"
+press_button
+choose_file "Open File" "$game_log"
+choose_file "Save File" "$schedule"
+expect_notice "$held_notice"
+cmp "$work/expected.csv" "$work/schedule.csv" || fail "a held game log changed the schedule"
+press_button
+choose_file "Open File" "$game_log"
+choose_file "Save File" "$(windows_path "$work/new.csv")"
+expect_notice "$held_notice"
+[[ ! -e $work/new.csv ]] || fail "a held game log left a new schedule behind"
+exec 7>&-
+wait "$holder" || fail "hold_file.exe failed: $(cat "$work/held.log")"
 
 # --- Alt+F4 ends the program with 0 ----------------------------------------
 keys_to Velmarro key alt+F4

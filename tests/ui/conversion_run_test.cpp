@@ -5,6 +5,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -168,26 +169,55 @@ TEST(ConversionRunTest, TheGameLogChosenAsTheScheduleIsLeftUnchangedAndTheRunSay
   EXPECT_EQ(ReadFile(log), GameLog());
 }
 
-TEST(ConversionRunTest, AGameLogThatCannotBeOpenedLeavesAnEmptyScheduleAndTheRunSaysSo) {
+// Holds `path` as another program does: opened without sharing.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::string& path) {
+    EXPECT_TRUE(platform::OpenForReading(path, &handle_).ok);
+  }
+  ~HeldFile() { platform::Close(handle_); }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+ private:
+  platform::FileHandle handle_ = platform::kNoFile;
+};
+
+TEST(ConversionRunTest, AGameLogThatCannotBeOpenedLeavesTheScheduleAloneAndTheRunSaysSo) {
   TempDir dir;
-  const std::string schedule = dir.Path("2019.csv");
-  WriteFile(schedule, "old rows\r\n");
+  const std::string held_log = dir.Path("GL2019.TXT");
+  WriteFile(held_log, GameLog());
+  auto holder = std::make_unique<HeldFile>(held_log);
   struct Case {
     const char* name;
     std::string log;
     const char* reason;
   };
   const Case cases[] = {
+      {"held by another program", held_log,
+       "the file is in use or access is denied (error 70)"},
       {"missing file", dir.Path("GL1999.TXT"), "the file does not exist (error 53)"},
       {"missing folder", dir.Path("no-such-folder/GL2019.TXT"),
        "the folder does not exist (error 76)"},
   };
+  const std::string existing = dir.Path("2019.csv");
+  const std::string earlier = std::string(kSchedule) +
+      "4,\"03/30/2019\",0,\"SEA\",\"OAK\",2,0\r\n";
+  WriteFile(existing, earlier);
+  const std::string new_name = dir.Path("2020.csv");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedDialogs dialogs({c.log}, {schedule});
-    EXPECT_EQ(RunScripted(dialogs).back(), "Could not read " + c.log + ": " + c.reason);
-    EXPECT_EQ(ReadFile(schedule), "");
+    for (const std::string& schedule : {existing, new_name}) {
+      ScriptedDialogs dialogs({c.log}, {schedule});
+      EXPECT_EQ(RunScripted(dialogs),
+                (std::vector<std::string>{"Open File", "Save File",
+                                          "Could not read " + c.log + ": " + c.reason}));
+    }
+    EXPECT_EQ(ReadFile(existing), earlier);
+    EXPECT_FALSE(std::filesystem::exists(new_name));
   }
+  holder.reset();
+  EXPECT_EQ(ReadFile(held_log), GameLog());
 }
 
 TEST(ConversionRunTest, AGameLogThatAppearsWhileTheScheduleIsChosenIsConvertedAndTheRunFinishes) {

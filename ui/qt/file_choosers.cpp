@@ -5,6 +5,9 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "ui/qt/chooser_columns.h"
+#include "ui/qt/chooser_dialog.h"
+
 namespace velmarro {
 namespace {
 
@@ -33,7 +36,7 @@ void PlaceAgainstOwner(QFileDialog& dialog, const FileChooserRequest& request) {
 std::string ShowFileChooser(const FileChooserRequest& request) {
   // Qt's own chooser rather than the desktop's: its placement and behaviour
   // are ours, and it matches patterns without regard to case (GL2019.TXT).
-  QFileDialog dialog(request.owner, request.title, request.folder);
+  ChooserDialog dialog(request.owner, request.title, request.folder);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   const bool open = request.mode == ChooserMode::kOpen;
@@ -41,12 +44,17 @@ std::string ShowFileChooser(const FileChooserRequest& request) {
   dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setDefaultSuffix(request.default_extension);
   SetFileTypes(dialog, request.file_types);
+  WidenChooserColumns(dialog);
   PlaceAgainstOwner(dialog, request);
 
   if (dialog.exec() != QDialog::Accepted) return {};
-  const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty()) return {};
-  return QFile::encodeName(chosen.first()).toStdString();
+  QString chosen = dialog.TypedChoice();
+  if (chosen.isEmpty()) {
+    const QStringList selected = dialog.selectedFiles();
+    if (selected.isEmpty()) return {};
+    chosen = selected.first();
+  }
+  return QFile::encodeName(chosen).toStdString();
 }
 
 std::string ChooseInputFile(QWidget* owner) {

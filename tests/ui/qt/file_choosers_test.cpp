@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -14,10 +17,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
+#include <QTreeView>
 
 #include "tests/support/test_files.h"
 #include "tests/ui/qt/modal_driver.h"
@@ -34,12 +41,14 @@ struct Chooser {
   QString title;
   QStringList file_types;
   QFileDialog::AcceptMode accept_mode;
+  const char* listed_name;  // a file the first file type lists
 };
 
 const Chooser kOpenChooser{"Open", &ChooseInputFile, "Open File", {"Text "},
-                           QFileDialog::AcceptOpen};
+                           QFileDialog::AcceptOpen, "GL2019.TXT"};
 const Chooser kSaveChooser{"Save", &ChooseOutputFile, "Save File",
-                           {"Comma Separated Values", "TEXT"}, QFileDialog::AcceptSave};
+                           {"Comma Separated Values", "TEXT"}, QFileDialog::AcceptSave,
+                           "2019.csv"};
 
 std::string ChooserName(const ::testing::TestParamInfo<Chooser>& info) { return info.param.name; }
 
@@ -165,6 +174,49 @@ TEST_P(FileChooserTest, AddsTxtToANameTypedWithoutExtension) {
   EXPECT_EQ(chosen, dir_.Path("GL2019.txt"));
 }
 
+TEST_P(FileChooserTest, OpensShowingTheColumnsOfItsListWhole) {
+  // The whole history's size, and a date in a month with a long name.
+  const std::string file = dir_.Path(GetParam().listed_name);
+  WriteFile(file, "");
+  std::filesystem::resize_file(file, 230'000'000);
+  const auto september = std::filesystem::file_time_type::clock::now() - std::chrono::days(75);
+  std::filesystem::last_write_time(file, september);
+  QStringList shown;
+  QStringList needed;
+  int columns_end = 0;
+  int list_width = 0;
+  Choose({
+      When<QFileDialog>([&](QFileDialog* dialog) { dialog->setDirectory(FolderOf(dir_)); }),
+      When<QFileDialog>(
+          [&](QFileDialog* dialog) {
+            return ListedFiles(dialog, FolderOf(dir_)).contains(GetParam().listed_name);
+          },
+          [&](QFileDialog* dialog) {
+            auto* list = dialog->findChild<QTreeView*>("treeView");
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            const QModelIndex row = model->index(QString::fromStdString(file));
+            const QFontMetrics metrics(list->font());
+            const int margin =
+                list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+            for (int column = 1; column < model->columnCount(); ++column) {
+              const QString text = row.sibling(row.row(), column).data().toString();
+              shown << text + " in " + QString::number(list->columnWidth(column));
+              needed << text + " in " +
+                            QString::number(std::max(list->columnWidth(column),
+                                                     metrics.horizontalAdvance(text) + 2 * margin));
+            }
+            const int last = model->columnCount() - 1;
+            columns_end = list->header()->sectionViewportPosition(last) + list->columnWidth(last);
+            list_width = list->viewport()->width();
+            dialog->reject();
+          }),
+  });
+  // Each text against its column's width.
+  EXPECT_EQ(shown.join(" | ").toStdString(), needed.join(" | ").toStdString());
+  EXPECT_EQ(shown.size(), 3);
+  EXPECT_LE(columns_end, list_width);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothChoosers, FileChooserTest,
                          ::testing::Values(kOpenChooser, kSaveChooser), ChooserName);
 
@@ -234,6 +286,107 @@ TEST(OpenChooserTest, RefusesAFileThatDoesNotExistAndStaysOpen) {
   });
   EXPECT_EQ(ChooseInputFile(nullptr), dir.Path("GL2019.TXT"));
   EXPECT_TRUE(warning.contains("GL1999.TXT")) << warning.toStdString();
+}
+
+// Names typed into "Open File" as a user types them on Windows, where the
+// chooser finds a file whatever the case of its extension.
+TEST(OpenChooserTest, TakesATypedNameAsItIsOrWithTheDefaultExtensionInAnyCase) {
+  TempDir dir;
+  for (const char* name : {"GL2019.TXT", "gl2018.txt", "GL2017.TXT", "gl2017.txt", "GL2016",
+                           "GL2016.TXT", "gl2015.Txt.zip"}) {
+    WriteFile(dir.Path(name), "");
+  }
+  struct Case {
+    QString typed;  // relative names are typed in the folder
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {PathIn(dir, "GL2019"), dir.Path("GL2019.TXT")},
+      {"GL2019", dir.Path("GL2019.TXT")},
+      {"gl2019", dir.Path("GL2019.TXT")},
+      {"gl2018", dir.Path("gl2018.txt")},
+      {PathIn(dir, "GL2018"), dir.Path("gl2018.txt")},
+      // Both cases there: the one typed.
+      {"GL2017", dir.Path("GL2017.TXT")},
+      {"gl2017", dir.Path("gl2017.txt")},
+      // A name that exists is taken as it is.
+      {"GL2016", dir.Path("GL2016")},
+      {"GL2019.TXT", dir.Path("GL2019.TXT")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    ModalDriver driver({When<QFileDialog>([&](QFileDialog* dialog) {
+      dialog->setDirectory(FolderOf(dir));
+      TypeNameAndAccept(dialog, c.typed);
+    })});
+    EXPECT_EQ(ChooseInputFile(nullptr), c.chosen);
+  }
+}
+
+TEST(OpenChooserTest, AnUnknownNameIsRefusedEvenWithTheDefaultExtension) {
+  TempDir dir;
+  WriteFile(dir.Path("GL2019.TXT"), "");
+  WriteFile(dir.Path("gl2015.Txt.zip"), "");
+  for (const char* typed : {"GL1999", "gl2015", "GL2019.csv", "GL2019.TXT/"}) {
+    SCOPED_TRACE(typed);
+    bool warned = false;
+    ModalDriver driver({
+        When<QFileDialog>([&](QFileDialog* dialog) {
+          dialog->setDirectory(FolderOf(dir));
+          TypeNameAndAccept(dialog, typed);
+        }),
+        When<QMessageBox>([&](QMessageBox* box) {
+          warned = true;
+          box->accept();
+        }),
+        When<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); }),
+    });
+    EXPECT_EQ(ChooseInputFile(nullptr), "");
+    EXPECT_TRUE(warned);
+  }
+}
+
+TEST(OpenChooserTest, ATypedFolderIsOpened) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path("logs/2019"));
+  WriteFile(dir.Path("logs/2019/GL2019.TXT"), "");
+  const QString logs = PathIn(dir, "logs");
+  const QString season = PathIn(dir, "logs/2019");
+  struct Case {
+    QString shown;  // the folder the name is typed in
+    QString typed;
+    QString opened;
+  };
+  const Case cases[] = {
+      {FolderOf(dir), "logs", logs},
+      {FolderOf(dir), "logs/", logs},
+      {FolderOf(dir), "logs/2019", season},
+      {logs, "..", FolderOf(dir)},
+      {"/", logs, logs},
+      {"/", logs + "/", logs},
+      {"/", season + "/", season},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.shown + " / " + c.typed).toStdString());
+    QString opened;
+    QString left_in_field;
+    ModalDriver driver({
+        When<QFileDialog>([&](QFileDialog* dialog) {
+          dialog->setDirectory(c.shown);
+          TypeNameAndAccept(dialog, c.typed);
+        }),
+        When<QFileDialog>(
+            [&](QFileDialog* dialog) { return dialog->directory().absolutePath() != c.shown; },
+            [&](QFileDialog* dialog) {
+              opened = dialog->directory().absolutePath();
+              left_in_field = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+              dialog->reject();
+            }),
+    });
+    EXPECT_EQ(ChooseInputFile(nullptr), "");
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(left_in_field, "");
+  }
 }
 
 TEST(SaveChooserTest, TakesANewNameOrAnExistingFileWithoutAsking) {

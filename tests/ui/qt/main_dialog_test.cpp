@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
@@ -49,6 +52,21 @@ TEST_F(MainDialogTest, ShowsItsCaptionGeometryAndButton) {
   EXPECT_EQ(button->font().pointSize(), 8);
   EXPECT_EQ(button->font().weight(), QFont::Normal);
   EXPECT_FALSE(button->font().italic());
+}
+
+TEST_F(MainDialogTest, TheButtonsLabelSitsInsideItsFrame) {
+  QPushButton* button = dialog_.Button();
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.text = button->text();
+  const QRect contents =
+      button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+  const QFontMetrics metrics(button->font());
+  // A pixel or two of the button's face on each side of the label.
+  EXPECT_LE(metrics.horizontalAdvance(button->text()) + 2 * 2, contents.width());
+  EXPECT_LE(metrics.height(), contents.height());
+  EXPECT_TRUE(contents.isValid());
+  EXPECT_TRUE(button->rect().contains(contents));
 }
 
 TEST_F(MainDialogTest, HasTheDecorationsOfAResizableMainWindow) {

@@ -9,12 +9,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTextLayout>
 
 #include "tests/ui/qt/modal_driver.h"
 #include "ui/qt/main_dialog.h"
@@ -75,6 +78,69 @@ TEST(NoticeTest, ShowsMarkupInAPathAsPlainText) {
   ShowNotice("Finished with /tmp/<b>GL2019</b>.TXT");
 
   EXPECT_EQ(shown, "Finished with /tmp/<b>GL2019</b>.TXT");
+}
+
+// The lines `label` shows its text in, wrapped at its width as it wraps it.
+QStringList LinesOf(const QLabel* label) {
+  QTextLayout layout(label->text(), label->font());
+  QTextOption option;
+  option.setWrapMode(label->wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+  layout.setTextOption(option);
+  QStringList lines;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(label->contentsRect().width());
+    lines << label->text().mid(line.textStart(), line.textLength());
+  }
+  layout.endLayout();
+  return lines;
+}
+
+TEST(NoticeTest, AWrappedNoticeKeepsItsErrorCodeOnOneLineAndItsOwnText) {
+  // Paths of every length move the line's end across the code.
+  for (int length = 1; length <= 70; ++length) {
+    const std::string text = "Could not write /home/ana/dmb/" + std::string(length, 'a') +
+                             ".csv: the folder does not exist (error 76)";
+    SCOPED_TRACE(text);
+    QString shown;
+    QStringList lines;
+    ModalDriver driver({When<QMessageBox>([&](QMessageBox* box) {
+      shown = box->text();
+      lines = LinesOf(box->findChild<QLabel*>("qt_msgbox_label"));
+      box->accept();
+    })});
+
+    ShowNotice(text);
+
+    // Only the blank before the number is another: it looks the same.
+    EXPECT_EQ(QString(shown).replace(QChar(0x00A0), ' ').toStdString(), text);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(QString(lines.last()).replace(QChar(0x00A0), ' ').endsWith("(error 76)"))
+        << lines.join('|').toStdString();
+  }
+}
+
+TEST(NoticeTest, AShortNoticeIsWideEnoughForItsCaption) {
+  // The window manager's title bar holds the caption, in the bold title font,
+  // beside at least an icon and three buttons as wide as the bar is high.
+  QFont title_font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  title_font.setBold(true);
+  const int caption = QFontMetrics(title_font).horizontalAdvance("Brannick");
+  for (const char* text : {"No file selected!", "No filename provided or selected!"}) {
+    SCOPED_TRACE(text);
+    int width = 0;
+    int title_bar = 0;
+    ModalDriver driver({When<QMessageBox>([&](QMessageBox* box) {
+      width = box->width();
+      title_bar = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+      box->accept();
+    })});
+
+    ShowNotice(text);
+
+    EXPECT_GT(title_bar, 0);
+    EXPECT_GE(width, caption + 4 * title_bar);
+  }
 }
 
 TEST(NoticeTest, OkEnterEscapeAndTheCloseBoxDismissIt) {

@@ -1,0 +1,73 @@
+#include "ui/qt/chooser_dialog.h"
+
+#include <utility>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "ui/qt/chooser_columns.h"
+
+namespace velmarro {
+namespace {
+
+// The file in `typed`'s folder named `typed` with the default extension, in
+// any case: Retrosheet names its files in upper case (GL2019.TXT), users
+// often in lower. The name in the case typed wins, then the first in byte
+// order; empty when there is none.
+QString WithDefaultExtension(const QFileInfo& typed, const QString& extension) {
+  const QString stem = typed.fileName();
+  if (extension.isEmpty() || stem.isEmpty() || stem.contains('.')) return {};
+  const QString wanted = stem + '.' + extension;
+  QString found;
+  QDirIterator names(typed.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+  while (names.hasNext()) {
+    const QString name = names.nextFileInfo().fileName();
+    if (name.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+    const bool typed_case = name.startsWith(stem);
+    const bool found_typed_case = !found.isEmpty() && found.startsWith(stem);
+    if (found.isEmpty() || (typed_case && !found_typed_case) ||
+        (typed_case == found_typed_case && name < found)) {
+      found = name;
+    }
+  }
+  return found.isEmpty() ? QString() : typed.absoluteDir().filePath(found);
+}
+
+}  // namespace
+
+void ChooserDialog::accept() {
+  auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  const QString typed = edit != nullptr ? edit->text() : QString();
+  // Several quoted names, or none, are Qt's to handle.
+  if (acceptMode() != AcceptOpen || typed.isEmpty() || typed.contains('"')) {
+    QFileDialog::accept();
+    return;
+  }
+  const QFileInfo info(directory().absoluteFilePath(typed));
+  if (info.isDir()) {
+    setDirectory(info.absoluteFilePath());
+    edit->clear();
+    return;
+  }
+  const QString found =
+      info.exists() ? info.absoluteFilePath() : WithDefaultExtension(info, defaultSuffix());
+  if (found.isEmpty()) {
+    QFileDialog::accept();
+    return;
+  }
+  typed_choice_ = QDir::cleanPath(found);
+  QDialog::accept();
+}
+
+void ChooserDialog::paintEvent(QPaintEvent* event) {
+  QFileDialog::paintEvent(event);
+  // The first paint comes once the window manager has framed the chooser, so
+  // that it grows from its frame's corner.
+  if (std::exchange(columns_in_view_, true)) return;
+  QTimer::singleShot(0, this, [this] { KeepChooserColumnsInView(*this); });
+}
+
+}  // namespace velmarro
