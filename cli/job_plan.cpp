@@ -26,9 +26,11 @@ std::optional<FileIdentity> IdentityOf(const std::string& name, platform::Standa
 std::vector<JobPlan> PlanJobs(const std::vector<ConversionJob>& jobs) {
   std::vector<std::optional<FileIdentity>> game_logs;
   std::vector<std::optional<FileIdentity>> schedules;
+  std::vector<std::optional<FileIdentity>> read_once;
   for (const ConversionJob& job : jobs) {
     game_logs.push_back(IdentityOf(job.game_log, platform::StandardStream::kInput));
     schedules.push_back(IdentityOf(job.schedule, platform::StandardStream::kOutput));
+    read_once.push_back(platform::IdentifyReadOnce(job.game_log));
   }
   auto same = [](const std::optional<FileIdentity>& a, const std::optional<FileIdentity>& b) {
     return a && b && *a == *b;
@@ -48,9 +50,10 @@ std::vector<JobPlan> PlanJobs(const std::vector<ConversionJob>& jobs) {
             "the schedule of " + GameLogName(jobs[earlier].game_log) + " goes there too";
       }
     }
-    for (std::size_t earlier = 0; earlier < index; ++earlier) {
-      if (same(game_logs[index], game_logs[earlier])) plan.after = earlier;
+    for (std::size_t earlier = 0; earlier < index && !plan.reads_stream_of; ++earlier) {
+      if (same(read_once[index], read_once[earlier])) plan.reads_stream_of = earlier;
     }
+    plan.schedule_exists = schedules[index] && schedules[index]->name.empty();
   }
   return plans;
 }

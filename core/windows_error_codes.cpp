@@ -54,6 +54,9 @@ constexpr std::array<int, 40> kCodesOfFirstErrors = {
 
 constexpr std::uint32_t kErrorInvalidParameter = 87;
 constexpr std::uint32_t kErrorDiskFull = 112;
+// A handle that is not open for the call: a stream that was closed before
+// the program started, or one open only the other way.
+constexpr std::uint32_t kErrorInvalidTargetHandle = 114;
 // A pipe whose other end has gone: ERROR_BROKEN_PIPE, and ERROR_NO_DATA
 // ("the pipe is being closed"), which a write to it gives.
 constexpr std::uint32_t kErrorBrokenPipe = 109;
@@ -65,6 +68,7 @@ int CodeOfWindowsError(std::uint32_t windows_error) {
   if (windows_error < kCodesOfFirstErrors.size()) return kCodesOfFirstErrors[windows_error];
   if (windows_error == kErrorInvalidParameter) return kCodeInvalidRequest;
   if (windows_error == kErrorDiskFull) return kCodeDiskFull;
+  if (windows_error == kErrorInvalidTargetHandle) return kCodeNotOpen;
   if (windows_error == kErrorBrokenPipe || windows_error == kErrorNoData) return kCodePipeClosed;
   return kCodeBadPath;
 }
