@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "core/platform/file_layer.h"
+#include "core/platform/posix_support.h"
+#include "core/windows_error_codes.h"
 #include "tests/support/stand_in_stream.h"
 #include "tests/support/test_files.h"
 
@@ -44,6 +47,71 @@ TEST(PosixFileLayer, LockedFileGivesSharingViolation) {
   EXPECT_EQ(status.error, 32u);
   EXPECT_EQ(second, kNoFile);
   Close(first);
+}
+
+// Readers share a file with each other, never with a writer; one that
+// holds it alone (the desktop program) shares it with no one.
+TEST(PosixFileLayer, ReadersShareAFileOnlyWithReaders) {
+  TempDir dir;
+  WriteFile(dir.Path("GL.TXT"), "x");
+  const std::string name = dir.Path("GL.TXT");
+  FileHandle first = kNoFile;
+  FileHandle second = kNoFile;
+  FileHandle other = kNoFile;
+  ASSERT_TRUE(OpenForReading(name, &first, ReadSharing::kWithReaders).ok);
+  ASSERT_TRUE(OpenForReading(name, &second, ReadSharing::kWithReaders).ok);
+  EXPECT_EQ(OpenForReading(name, &other, ReadSharing::kAlone).error, 32u);
+  EXPECT_EQ(OpenForWriting(name, &other).error, 32u);
+  Close(first);
+  Close(second);
+
+  ASSERT_TRUE(OpenForReading(name, &first, ReadSharing::kAlone).ok);
+  EXPECT_EQ(OpenForReading(name, &other, ReadSharing::kWithReaders).error, 32u);
+  Close(first);
+  ASSERT_TRUE(OpenForWriting(name, &first).ok);
+  EXPECT_EQ(OpenForReading(name, &other, ReadSharing::kWithReaders).error, 32u);
+  Close(first);
+}
+
+// Each system error, by the Windows error it stands for, gives its code.
+TEST(PosixFileLayer, EachSystemErrorGivesItsCode) {
+  struct Case {
+    const char* name;
+    int error;
+    int code;
+  };
+  const Case cases[] = {
+      {"EIO gives 72, a device error", EIO, 72},
+      {"EBUSY gives 70, in use (a mount point)", EBUSY, 70},
+      {"ETXTBSY gives 70, in use (a running program)", ETXTBSY, 70},
+      {"EWOULDBLOCK gives 70, locked", EWOULDBLOCK, 70},
+      {"EMFILE gives 67, too many files open", EMFILE, 67},
+      {"ENFILE gives 67, too many files open in the system", ENFILE, 67},
+      {"EBADF gives 52, not open", EBADF, 52},
+      {"ENOSPC gives 61, the disk is full", ENOSPC, 61},
+      {"EFBIG gives 61, over the file-size limit", EFBIG, 61},
+      {"EPIPE gives 77, the pipe was closed", EPIPE, 77},
+      {"EEXIST gives 75, a file where a folder goes", EEXIST, 75},
+      {"ENAMETOOLONG gives 75", ENAMETOOLONG, 75},
+  };
+  for (const Case& c : cases) {
+    errno = c.error;
+    EXPECT_EQ(velmarro::CodeOfWindowsError(Failed().error), c.code) << c.name;
+  }
+}
+
+// A folder is made with the folders above it; one in its way is not valid.
+TEST(PosixFileLayer, FoldersAreMadeWithTheFoldersAboveThem) {
+  TempDir dir;
+  EXPECT_TRUE(MakeFolders(dir.Path("a/b/c")).ok);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path("a/b/c")));
+  EXPECT_TRUE(MakeFolders(dir.Path("a/b")).ok);
+  WriteFile(dir.Path("file"), "x");
+  for (const char* name : {"file", "file/below"}) {
+    const FileStatus status = MakeFolders(dir.Path(name));
+    EXPECT_FALSE(status.ok) << name;
+    EXPECT_EQ(velmarro::CodeOfWindowsError(status.error), 75) << name;
+  }
 }
 
 // Runs writing to the null device or to /dev/full side by side must not
