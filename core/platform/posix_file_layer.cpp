@@ -19,25 +19,28 @@
 namespace velmarro::platform {
 namespace {
 
-// The descriptor a stream name stands for, "-" being `standard`.
-FileStatus OpenStream(const std::string& path, int standard, FileHandle* handle) {
-  const std::optional<int> fd =
-      path == kStandardStreamName ? std::optional<int>(standard) : DescriptorNamed(path);
-  if (!fd) return FileStatus::Failure(0);
-  return OpenGivenDescriptor(*fd, handle);
+// The descriptor a stream name stands for, "-" being `standard`; none for a
+// name of a file.
+std::optional<int> StreamNamed(const std::string& path, int standard) {
+  if (path == kStandardStreamName) return standard;
+  return DescriptorNamed(path);
 }
 
 }  // namespace
 
 FileStatus OpenForReading(const std::string& path, FileHandle* handle, ReadSharing sharing) {
-  if (NamesStream(path)) return OpenStream(path, STDIN_FILENO, handle);
+  if (std::optional<int> fd = StreamNamed(path, STDIN_FILENO)) {
+    return OpenGivenDescriptor(*fd, handle);
+  }
   return OpenLocked(path, O_RDONLY, handle,
                     sharing == ReadSharing::kWithReaders ? Lock::kShared : Lock::kYes);
 }
 
 FileStatus OpenForWriting(const std::string& path, FileHandle* handle) {
   KeepWritesFromKilling();
-  if (NamesStream(path)) return OpenStream(path, STDOUT_FILENO, handle);
+  if (std::optional<int> fd = StreamNamed(path, STDOUT_FILENO)) {
+    return OpenGivenDescriptor(*fd, handle);
+  }
   // Not O_TRUNC: a file held by someone else must stay as it is, so it is
   // emptied only once the lock is ours.
   return OpenLocked(path, O_WRONLY | O_CREAT, handle);

@@ -230,8 +230,8 @@ TEST(ConvertCommand, AFolderRunMakesItsFolder) {
       << result.err;
 }
 
-// One file under two names, by a hard link: read by both jobs, one after
-// the other; refused as a schedule, since it is a game log.
+// One file under two names, by a hard link: read by both jobs, side by
+// side; refused as a schedule, since it is a game log.
 TEST(ConvertCommand, AHardLinkIsTheFileItLinksTo) {
   TempDir dir;
   std::filesystem::create_directories(dir.Path("out"));
