@@ -65,15 +65,20 @@ TEST(FailureWords, EachFailureGivesItsCodeAndItsWords) {
   }
 }
 
-// Too few descriptors for even one job: whatever cannot be opened says so.
+// Too few descriptors for even one job: the game log takes the last one,
+// and the schedule cannot be opened. Descriptors the test runner may have
+// left open are closed first, so that the standard streams are all the
+// program is given.
 TEST(FailureWords, NoDescriptorLeftGives67) {
   TempDir dir;
   WriteFile(dir.Path("GL.TXT"), JoinLine(RetrosheetFields({"20190320", "0", "SEA", "OAK", "9",
                                                            "7"})));
-  EXPECT_EQ(RunShell(dir, R"(ulimit -n 4; "$convert" GL.TXT s.csv)"), 1);
-  EXPECT_NE(ReadFile(dir.Path("stderr")).find(": too many files are open (error 67)\n"),
-            std::string::npos)
-      << ReadFile(dir.Path("stderr"));
+  EXPECT_EQ(RunShell(dir, R"((
+    for fd in $(seq 3 254); do eval "exec $fd>&-"; done
+    ulimit -n 4; exec "$convert" GL.TXT s.csv))"),
+            1);
+  EXPECT_EQ(ReadFile(dir.Path("stderr")),
+            "velmarro-convert: cannot write s.csv: too many files are open (error 67)\n");
 }
 
 // A schedule that is a mount point (a file bound over another) cannot be

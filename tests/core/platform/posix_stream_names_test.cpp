@@ -49,7 +49,6 @@ TEST(PosixStreamNames, EachNameOfADescriptorIsKnownAndNothingElse) {
       {"/dev/stdout/x", std::nullopt},
       {"fd/3", std::nullopt},
       {"3", std::nullopt},
-      {"-", std::nullopt},
       {dir.Path("GL.TXT"), std::nullopt},
       {dir.Path("file.TXT"), std::nullopt},
   };
@@ -57,7 +56,9 @@ TEST(PosixStreamNames, EachNameOfADescriptorIsKnownAndNothingElse) {
     EXPECT_EQ(DescriptorNamed(c.name), c.fd) << c.name;
     EXPECT_EQ(NamesStream(c.name), c.fd.has_value()) << c.name;
   }
+  // "-" is a stream by direction, no descriptor by itself.
   EXPECT_TRUE(NamesStream("-"));
+  EXPECT_EQ(DescriptorNamed("-"), std::nullopt);
 }
 
 // A descriptor the program opened itself is close-on-exec and was not
