@@ -224,10 +224,8 @@ TEST(ConvertCommand, AFolderRunMakesItsFolder) {
   WriteFile(dir.Path("taken"), "x");
   result = RunCommand({"-o", dir.Path("taken/below"), dir.Path("GL2019.TXT")});
   EXPECT_EQ(result.status, kExitSomeFailed);
-  EXPECT_EQ(
-      result.err.rfind("velmarro-convert: cannot make the folder " + dir.Path("taken/below"), 0),
-      0u)
-      << result.err;
+  EXPECT_EQ(result.err, "velmarro-convert: cannot make the folder " + dir.Path("taken/below") +
+                            ": the path is not valid (error 75)\n");
 }
 
 // One file under two names, by a hard link: read by both jobs, side by

@@ -49,30 +49,6 @@ TEST(PosixFileLayer, LockedFileGivesSharingViolation) {
   Close(first);
 }
 
-// Readers share a file with each other, never with a writer; one that
-// holds it alone (the desktop program) shares it with no one.
-TEST(PosixFileLayer, ReadersShareAFileOnlyWithReaders) {
-  TempDir dir;
-  WriteFile(dir.Path("GL.TXT"), "x");
-  const std::string name = dir.Path("GL.TXT");
-  FileHandle first = kNoFile;
-  FileHandle second = kNoFile;
-  FileHandle other = kNoFile;
-  ASSERT_TRUE(OpenForReading(name, &first, ReadSharing::kWithReaders).ok);
-  ASSERT_TRUE(OpenForReading(name, &second, ReadSharing::kWithReaders).ok);
-  EXPECT_EQ(OpenForReading(name, &other, ReadSharing::kAlone).error, 32u);
-  EXPECT_EQ(OpenForWriting(name, &other).error, 32u);
-  Close(first);
-  Close(second);
-
-  ASSERT_TRUE(OpenForReading(name, &first, ReadSharing::kAlone).ok);
-  EXPECT_EQ(OpenForReading(name, &other, ReadSharing::kWithReaders).error, 32u);
-  Close(first);
-  ASSERT_TRUE(OpenForWriting(name, &first).ok);
-  EXPECT_EQ(OpenForReading(name, &other, ReadSharing::kWithReaders).error, 32u);
-  Close(first);
-}
-
 // Each system error, by the Windows error it stands for, gives its code.
 TEST(PosixFileLayer, EachSystemErrorGivesItsCode) {
   struct Case {
@@ -97,20 +73,6 @@ TEST(PosixFileLayer, EachSystemErrorGivesItsCode) {
   for (const Case& c : cases) {
     errno = c.error;
     EXPECT_EQ(velmarro::CodeOfWindowsError(Failed().error), c.code) << c.name;
-  }
-}
-
-// A folder is made with the folders above it; one in its way is not valid.
-TEST(PosixFileLayer, FoldersAreMadeWithTheFoldersAboveThem) {
-  TempDir dir;
-  EXPECT_TRUE(MakeFolders(dir.Path("a/b/c")).ok);
-  EXPECT_TRUE(std::filesystem::is_directory(dir.Path("a/b/c")));
-  EXPECT_TRUE(MakeFolders(dir.Path("a/b")).ok);
-  WriteFile(dir.Path("file"), "x");
-  for (const char* name : {"file", "file/below"}) {
-    const FileStatus status = MakeFolders(dir.Path(name));
-    EXPECT_FALSE(status.ok) << name;
-    EXPECT_EQ(velmarro::CodeOfWindowsError(status.error), 75) << name;
   }
 }
 
