@@ -70,6 +70,9 @@ TEST(FailureWords, EachFailureGivesItsCodeAndItsWords) {
 // left open are closed first, so that the standard streams are all the
 // program is given.
 TEST(FailureWords, NoDescriptorLeftGives67) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
   TempDir dir;
   WriteFile(dir.Path("GL.TXT"), JoinLine(RetrosheetFields({"20190320", "0", "SEA", "OAK", "9",
                                                            "7"})));
