@@ -39,8 +39,12 @@ TEST(SharedReading, TenRunsOnOneGameLogAtOnceAllConvertTwice) {
       for i in $(seq 10); do "$convert" GLWS.TXT r$i.csv & pids+=($!); done
       for y in 1903 1905 1906 1907; do "$convert" --season $y GLWS.TXT ws$y.csv & pids+=($!); done
       for pid in "${pids[@]}"; do wait $pid || echo "round $round: a run failed"; done
-      for i in $(seq 10); do cmp -s once/all.csv r$i.csv || echo "round $round: r$i.csv differs"; done
-      for y in 1903 1905 1906 1907; do cmp -s once/ws$y.csv ws$y.csv || echo "ws$y.csv differs"; done
+      for i in $(seq 10); do
+        cmp -s once/all.csv r$i.csv || echo "round $round: r$i.csv differs"
+      done
+      for y in 1903 1905 1906 1907; do
+        cmp -s once/ws$y.csv ws$y.csv || echo "round $round: ws$y.csv differs"
+      done
       rm -f r*.csv ws*.csv
     done)"),
             0);
