@@ -155,7 +155,8 @@ enum class TemporaryFile { kUnnamedWherePossible, kNamed };
 // one that another program holds is refused now; on POSIX it is held until
 // it is replaced (on Windows a file open anywhere could not be moved over).
 // Its permission bits pass to the new file; a new target gets the usual
-// ones. A target that is no disk file, and standard output, are opened with
+// ones. A target that is no disk file (a pipe, socket or device, however
+// its links lead there), and a stream (NamesStream), are opened with
 // OpenForWriting instead, and `replaces` stays false.
 FileStatus OpenReplacement(const std::string& path, Replacement* replacement,
                            TemporaryFile temporary = TemporaryFile::kUnnamedWherePossible);
