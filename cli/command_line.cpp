@@ -48,6 +48,8 @@ const std::string_view kConvertCommandUsage =
     "  SCHEDULE         the schedule file to write; by default GAMELOG's name\n"
     "                   with the extension .csv, beside it; - writes standard\n"
     "                   output (standard input needs a SCHEDULE named)\n"
+    "                   /dev/stdout, /dev/fd/N and the like are streams, used\n"
+    "                   as - is, for a GAMELOG or a SCHEDULE alike\n"
     "  -o DIR           write each game log's schedule into DIR, named after it;\n"
     "                   DIR is made, with its parents, when it is missing\n"
     "  --season YEARS   keep only the games of YEARS, a year such as 1995 or a\n"
@@ -59,7 +61,8 @@ const std::string_view kConvertCommandUsage =
     "written beside its place and replaces the old one only once it is whole:\n"
     "a failure leaves the old one as it was. The new one keeps the old one's\n"
     "owner, group, bits, ACL and attributes, or is not put in place (error 70)\n"
-    "where it would be more open. A game log is never written over.\n"
+    "where it would be more open. A game log is never written over; it is\n"
+    "read shared with other readers, so runs may read one at once.\n"
     "Exit status: 0 when every game log was converted, 1 when any failed,\n"
     "2 on a usage error; 128 + N when signal N ended the run (130 for Ctrl-C).\n";
 

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -14,9 +13,11 @@
 #include "cli/command_line.h"
 #include "cli/job_plan.h"
 #include "cli/jobs_in_order.h"
+#include "core/error_codes.h"
 #include "core/error_state.h"
 #include "core/game_conversion.h"
 #include "core/platform/file_layer.h"
+#include "core/windows_error_codes.h"
 
 #ifndef VELMARRO_VERSION
 #define VELMARRO_VERSION "unknown"
@@ -24,8 +25,6 @@
 
 namespace velmarro {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view kProgram = "velmarro-convert";
 
@@ -35,6 +34,11 @@ constexpr std::string_view kProgram = "velmarro-convert";
 // smallest of them is fastest, as it touches the least memory.
 constexpr std::uint32_t kReadBlockBytes = 64 * 1024;
 constexpr std::size_t kWriteBufferBytes = 64 * 1024;
+
+// The files one job has open at most: the game log, the schedule held while
+// its new file is made, the new file, and one to spare for a step that
+// opens a folder.
+constexpr std::size_t kFilesPerJob = 4;
 
 // How the stderr line names the seasons asked for, years of four digits.
 std::string SeasonsText(SeasonRange seasons) {
@@ -53,11 +57,13 @@ void SayCannot(std::ostream& err, const char* verb, const std::string& path, int
   Say(err, std::string(kProgram) + ": cannot " + FailureDetail(verb, path, code));
 }
 
-bool Convert(const ConversionJob& job, std::optional<SeasonRange> seasons, std::ostream& err) {
+bool Convert(const ConversionJob& job, const JobPlan& job_plan, std::optional<SeasonRange> seasons,
+             std::ostream& err) {
   const std::string game_log = GameLogName(job.game_log);
   const std::string schedule = ScheduleName(job.schedule);
   ErrorState errors;
-  GameLogReader reader(errors, kReadBlockBytes);
+  // Other runs may read the game log at the same time; a writer may not.
+  GameLogReader reader(errors, kReadBlockBytes, platform::ReadSharing::kWithReaders);
   // The schedule is not touched when the game log cannot be read.
   if (int code = reader.Open(job.game_log); code != 0) {
     SayCannot(err, "read", game_log, code);
@@ -78,7 +84,11 @@ bool Convert(const ConversionJob& job, std::optional<SeasonRange> seasons, std::
   if (read_failure) SayCannot(err, "read", game_log, *read_failure);
   if (write_failure) SayCannot(err, "write", schedule, *write_failure);
   if (read_failure || write_failure) {
-    if (replaces) Say(err, std::string(kProgram) + ": " + schedule + " is left as it was");
+    if (replaces && job_plan.schedule_exists) {
+      Say(err, std::string(kProgram) + ": " + schedule + " is left as it was");
+    } else if (replaces) {
+      Say(err, std::string(kProgram) + ": no " + schedule + " was written");
+    }
     return false;
   }
   std::string summary = game_log + ": " + std::to_string(counts.games) + " games read, " +
@@ -90,6 +100,16 @@ bool Convert(const ConversionJob& job, std::optional<SeasonRange> seasons, std::
   }
   Say(err, summary);
   return true;
+}
+
+// How many game logs are converted side by side: two per core, so that a
+// job that waits for its schedule to reach the disk leaves its core to the
+// other; fewer when the files the process may still open would not do for
+// that many. A low limit slows a run down, and fails no job.
+unsigned JobsAtOnce() {
+  const unsigned per_core = 2 * std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t files = platform::FilesLeftToOpen() / kFilesPerJob;
+  return static_cast<unsigned>(std::clamp<std::size_t>(files, 1, per_core));
 }
 
 // What one game log's conversion said, and whether it succeeded.
@@ -105,11 +125,16 @@ JobOutcome RunJob(const CommandPlan& plan, const std::vector<JobPlan>& job_plans
   try {
     std::ostringstream lines;
     const ConversionJob& job = plan.jobs[index];
-    if (const std::optional<std::string>& refusal = job_plans[index].refusal) {
+    const JobPlan& job_plan = job_plans[index];
+    if (job_plan.reads_stream_of) {
+      Say(lines, std::string(kProgram) + ": will not read " + GameLogName(job.game_log) +
+                     ": it can be read only once, and " +
+                     GameLogName(plan.jobs[*job_plan.reads_stream_of].game_log) + " reads it");
+    } else if (job_plan.refusal) {
       Say(lines, std::string(kProgram) + ": will not write " + ScheduleName(job.schedule) + ": " +
-                     *refusal);
+                     *job_plan.refusal);
     } else {
-      outcome.converted = Convert(job, plan.seasons, lines);
+      outcome.converted = Convert(job, job_plan, plan.seasons, lines);
     }
     outcome.lines = std::move(lines).str();
   } catch (const std::bad_alloc&) {
@@ -138,26 +163,19 @@ int RunPlannedConversions(const std::vector<std::string>& args, std::ostream& ou
   if (plan.help) return Show(kConvertCommandUsage, out, err);
   if (plan.version) return Show(std::string(kProgram) + " " + VELMARRO_VERSION + "\n", out, err);
   if (plan.folder) {
-    std::error_code error;
-    fs::create_directories(*plan.folder, error);
-    if (error) {
-      Say(err, std::string(kProgram) + ": cannot make the folder " + *plan.folder + ": " +
-                   error.message());
+    const platform::FileStatus made = platform::MakeFolders(*plan.folder);
+    if (!made.ok) {
+      SayCannot(err, "make the folder", *plan.folder, CodeOfWindowsError(made.error));
       return kExitSomeFailed;
     }
   }
   // Every job is settled before the first one starts, so that what a run
   // does depends on its names and files, never on which job comes first.
   const std::vector<JobPlan> job_plans = PlanJobs(plan.jobs);
-  JobsToWaitFor after;
-  for (const JobPlan& job_plan : job_plans) after.push_back(job_plan.after);
   bool all_converted = true;
-  // Game logs are converted side by side, two per core: a job that waits for
-  // its schedule to reach the disk leaves its core to the other. What each
-  // one says goes out whole and in the order they were named.
-  const unsigned workers = 2 * std::max(1u, std::thread::hardware_concurrency());
+  // What each one says goes out whole and in the order they were named.
   RunJobsInOrder<JobOutcome>(
-      plan.jobs.size(), workers, after,
+      plan.jobs.size(), JobsAtOnce(),
       [&](std::size_t index) { return RunJob(plan, job_plans, index); },
       [&](JobOutcome& outcome) {
         if (outcome.out_of_memory) {

@@ -37,9 +37,11 @@ bool ExistingFile(const Identification& identification) {
 std::vector<JobPlan> PlanJobs(const std::vector<ConversionJob>& jobs) {
   std::vector<Identification> game_logs;
   std::vector<Identification> schedules;
+  std::vector<std::optional<FileIdentity>> read_once;
   for (const ConversionJob& job : jobs) {
     game_logs.push_back(IdentityOf(job.game_log, platform::StandardStream::kInput));
     schedules.push_back(IdentityOf(job.schedule, platform::StandardStream::kOutput));
+    read_once.push_back(platform::IdentifyReadOnce(job.game_log));
   }
   auto same = [](const Identification& a, const Identification& b) {
     return a.kind == Identification::Kind::kFile && b.kind == Identification::Kind::kFile &&
@@ -68,9 +70,12 @@ std::vector<JobPlan> PlanJobs(const std::vector<ConversionJob>& jobs) {
             "the schedule of " + GameLogName(jobs[earlier].game_log) + " goes there too";
       }
     }
-    for (std::size_t earlier = 0; earlier < index; ++earlier) {
-      if (same(game_logs[index], game_logs[earlier])) plan.after = earlier;
+    for (std::size_t earlier = 0; earlier < index && !plan.reads_stream_of; ++earlier) {
+      if (read_once[index] && read_once[index] == read_once[earlier]) {
+        plan.reads_stream_of = earlier;
+      }
     }
+    plan.schedule_exists = ExistingFile(schedules[index]);
   }
   return plans;
 }

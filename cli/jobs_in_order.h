@@ -12,42 +12,31 @@
 
 namespace velmarro {
 
-// Which earlier job, if any, must have finished before a job starts; an
-// empty list when none waits for another.
-using JobsToWaitFor = std::vector<std::optional<std::size_t>>;
-
 // Runs `work` for the indexes 0 to count - 1 on up to `workers` threads and
 // hands each result to `deliver`, on the calling thread, in index order: a
-// result goes out as soon as it and every one before it are done. Job i
-// starts only once `after[i]`, an earlier index, has finished. With one
+// result goes out as soon as it and every one before it are done. Jobs are
+// taken in index order and wait for nothing but a free thread. With one
 // worker, or when no thread can be started, everything runs on the calling
 // thread.
 template <typename Result>
-void RunJobsInOrder(std::size_t count, unsigned workers, const JobsToWaitFor& after,
+void RunJobsInOrder(std::size_t count, unsigned workers,
                     const std::function<Result(std::size_t)>& work,
                     const std::function<void(Result&)>& deliver) {
   std::vector<std::optional<Result>> results(count);
-  std::vector<bool> finished(count);
   std::mutex mutex;
   std::condition_variable done;
   std::size_t next = 0;
-  // Jobs are taken in index order, so the job waited for was taken earlier
-  // and is running or finished: waiting for it cannot hold every thread.
   auto take_jobs = [&] {
     for (;;) {
       std::size_t index;
       {
-        std::unique_lock lock(mutex);
+        std::lock_guard lock(mutex);
         if (next == count) return;
         index = next++;
-        if (index < after.size() && after[index]) {
-          done.wait(lock, [&] { return finished[*after[index]]; });
-        }
       }
       Result result = work(index);
       std::lock_guard lock(mutex);
       results[index] = std::move(result);
-      finished[index] = true;
       done.notify_all();
     }
   };

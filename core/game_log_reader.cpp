@@ -105,13 +105,16 @@ int GameLogReader::Open(std::string_view path) {
   try {
     if (!block_) block_ = std::make_unique_for_overwrite<std::uint8_t[]>(BlockRoom());
     platform::FileHandle file = platform::kNoFile;
-    platform::FileStatus status = platform::OpenForReading(std::string(path), &file);
+    // Asked before the file is open, so that running out of memory leaves
+    // nothing open.
+    const std::string name(path);
+    const bool stream = platform::NamesStream(name);
+    platform::FileStatus status = platform::OpenForReading(name, &file, sharing_);
     if (!status.ok) return Fail(CodeOfWindowsError(status.error));
-    // A named file is read from its start. Standard input is read from where
-    // it stands; a pipe or terminal has no position and is read in order.
+    // A named file is read from its start. A stream is read from where it
+    // stands; a pipe or terminal has no position and is read in order.
     std::uint64_t start = 0;
-    const bool has_position =
-        path == platform::kStandardStreamName && platform::CurrentPosition(file, &start).ok;
+    const bool has_position = stream && platform::CurrentPosition(file, &start).ok;
     status = FetchFirstBlock(file, has_position ? start : 0);
     if (!status.ok) {
       platform::Close(file);

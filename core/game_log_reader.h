@@ -47,17 +47,20 @@ class GameLogReader {
  public:
   // Reads the file in blocks of `block_size` bytes (at least 1), each fetched
   // at its absolute offset. The block size changes the system calls made,
-  // never the fields read.
-  explicit GameLogReader(ErrorState& errors, std::uint32_t block_size = kReadBlockSize)
-      : errors_(errors), block_size_(block_size > 0 ? block_size : 1) {}
+  // never the fields read. `sharing` says whether other readers may read
+  // the game log while it is open: the desktop program holds it alone.
+  explicit GameLogReader(ErrorState& errors, std::uint32_t block_size = kReadBlockSize,
+                         platform::ReadSharing sharing = platform::ReadSharing::kAlone)
+      : errors_(errors), block_size_(block_size > 0 ? block_size : 1), sharing_(sharing) {}
   ~GameLogReader();
   GameLogReader(const GameLogReader&) = delete;
   GameLogReader& operator=(const GameLogReader&) = delete;
 
   // Opens the game log at `path` and reads its first block. Returns 0, or
   // the code of the failure (55 when already open; nothing changes then).
-  // Standard input ("-") that is a disk file is read from its current
-  // position on, as a filter reads it; a byte-order mark is looked for there.
+  // A stream ("-", or a name such as /dev/stdin: see platform::NamesStream)
+  // that is a disk file is read from its current position on, as a filter
+  // reads it; a byte-order mark is looked for there.
   int Open(std::string_view path);
 
   // True when no input is left: the end of the file, an end-of-data mark
@@ -76,8 +79,8 @@ class GameLogReader {
   // into. Reusing one record saves its storage from line to line.
   void ReadRecord(GameLogRecord& record, const FieldSelection& keep);
 
-  // Releases the file; a closed reader is left as it is. Standard input that
-  // is a disk file is left at the first byte not consumed, an end-of-data
+  // Releases the file; a closed reader is left as it is. A stream that is a
+  // disk file is left at the first byte not consumed, an end-of-data
   // mark being one, so whoever reads it next goes on from there.
   void Close();
 
@@ -126,12 +129,13 @@ class GameLogReader {
 
   ErrorState& errors_;
   const std::uint32_t block_size_;
+  const platform::ReadSharing sharing_;
   platform::FileHandle file_ = platform::kNoFile;
   std::unique_ptr<std::uint8_t[]> block_;
   std::uint32_t valid_ = 0;
   std::uint64_t block_offset_ = 0;
   std::uint32_t index_ = 0;
-  // Set for standard input that has a position, which Close moves on to
+  // Set for a stream that has a position, which Close moves on to
   // block_offset_ + index_.
   bool hands_back_position_ = false;
   // The selection ReadRecord was last given, and how many fields it reads

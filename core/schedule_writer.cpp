@@ -24,24 +24,27 @@ int ScheduleWriter::Open(std::string_view path) {
   if (IsRefusedPath(path)) return Fail(kCodeBadFileName);
   if (IsOpen()) return Fail(kCodeAlreadyOpen);
   platform::FileHandle file = platform::kNoFile;
+  bool stream = false;
   try {
     if (buffer_size_ > 0 && !buffer_)
       buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size_);
-    platform::FileStatus status =
-        placement_ == SchedulePlacement::kReplaceWhole
-            ? platform::OpenReplacement(std::string(path), &replacement_)
-            : platform::OpenForWriting(std::string(path), &file);
+    const std::string name(path);
+    stream = platform::NamesStream(name);
+    platform::FileStatus status = placement_ == SchedulePlacement::kReplaceWhole
+                                      ? platform::OpenReplacement(name, &replacement_)
+                                      : platform::OpenForWriting(name, &file);
     if (!status.ok) return Fail(CodeOfWindowsError(status.error));
   } catch (const std::bad_alloc&) {
     platform::DiscardReplacement(&replacement_);
     return Fail(kCodeOutOfMemory);
   }
   if (placement_ == SchedulePlacement::kReplaceWhole) file = replacement_.file;
-  // Standard output is written where it stands, as any stream is: the shell
-  // may be appending to a file, so it is neither emptied nor ended.
-  const bool disk_file = platform::IsDiskFile(file) && path != platform::kStandardStreamName;
-  // A new file beside the schedule starts empty.
-  if (disk_file && !replacement_.replaces) {
+  const bool disk_file = platform::IsDiskFile(file);
+  // A stream (standard output, or a name such as /dev/stdout) is written
+  // where it stands: the shell may be appending to a file, so it is neither
+  // emptied nor ended. A new file beside the schedule starts empty.
+  const bool ends_file = disk_file && !replacement_.replaces && !stream;
+  if (ends_file) {
     // Emptied in place, not deleted and made anew.
     platform::FileStatus status = platform::MoveTo(file, 0);
     if (status.ok) status = platform::SetEndOfFile(file);
@@ -52,6 +55,7 @@ int ScheduleWriter::Open(std::string_view path) {
   }
   file_ = file;
   disk_file_ = disk_file;
+  ends_file_ = ends_file;
   buffered_ = 0;
   return 0;
 }
@@ -146,7 +150,7 @@ void ScheduleWriter::Close() {
   file_ = platform::kNoFile;
   // The file ends after what this run wrote.
   platform::FileStatus status =
-      disk_file_ ? platform::SetEndOfFile(file) : platform::FileStatus::Success();
+      ends_file_ ? platform::SetEndOfFile(file) : platform::FileStatus::Success();
   platform::FileStatus closed = platform::Close(file);
   if (status.ok) status = closed;
   if (!status.ok) Fail(CodeOfWindowsError(status.error));

@@ -34,7 +34,8 @@ enum class SchedulePlacement {
   kInPlace,
   // Into a new file beside it, put in its place at Close only when the run
   // recorded no failure for either file; otherwise the schedule stays as it
-  // was. A device, a pipe or standard output is written in place.
+  // was. A device, a pipe or a stream (see platform::NamesStream) is
+  // written in place.
   kReplaceWhole,
 };
 
@@ -92,7 +93,10 @@ class ScheduleWriter {
   std::unique_ptr<char[]> buffer_;
   std::size_t buffered_ = 0;
   platform::FileHandle file_ = platform::kNoFile;
+  // A disk file takes part of a write only when the disk is full (61).
   bool disk_file_ = false;
+  // The file is emptied at Open and ended at Close after what was written.
+  bool ends_file_ = false;
 };
 
 }  // namespace velmarro

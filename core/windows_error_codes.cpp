@@ -54,10 +54,16 @@ constexpr std::array<int, 40> kCodesOfFirstErrors = {
 
 constexpr std::uint32_t kErrorInvalidParameter = 87;
 constexpr std::uint32_t kErrorDiskFull = 112;
-// A pipe whose other end has gone: ERROR_BROKEN_PIPE, and ERROR_NO_DATA
-// ("the pipe is being closed"), which a write to it gives.
+// A handle that is not open for the call: a stream that was closed before
+// the program started, or one open only the other way (POSIX's EBADF, as
+// posix_support.cpp maps it).
+constexpr std::uint32_t kErrorInvalidTargetHandle = 114;
+// A pipe whose other end has gone: ERROR_BROKEN_PIPE, ERROR_NO_DATA ("the
+// pipe is being closed"), which a write to it gives on Windows, and
+// ERROR_PIPE_NOT_CONNECTED, which it gives under wine.
 constexpr std::uint32_t kErrorBrokenPipe = 109;
 constexpr std::uint32_t kErrorNoData = 232;
+constexpr std::uint32_t kErrorPipeNotConnected = 233;
 
 }  // namespace
 
@@ -65,7 +71,11 @@ int CodeOfWindowsError(std::uint32_t windows_error) {
   if (windows_error < kCodesOfFirstErrors.size()) return kCodesOfFirstErrors[windows_error];
   if (windows_error == kErrorInvalidParameter) return kCodeInvalidRequest;
   if (windows_error == kErrorDiskFull) return kCodeDiskFull;
-  if (windows_error == kErrorBrokenPipe || windows_error == kErrorNoData) return kCodePipeClosed;
+  if (windows_error == kErrorInvalidTargetHandle) return kCodeNotOpen;
+  if (windows_error == kErrorBrokenPipe || windows_error == kErrorNoData ||
+      windows_error == kErrorPipeNotConnected) {
+    return kCodePipeClosed;
+  }
   return kCodeBadPath;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,13 +39,44 @@ inline constexpr FileHandle kNoFile = -1;
 // belongs to whoever started the program, and so do its locks.
 inline constexpr std::string_view kStandardStreamName = "-";
 
-// Opens an existing file for reading, without sharing: while it is open no
-// other open of the same file succeeds, in this process or another.
-FileStatus OpenForReading(const std::string& path, FileHandle* handle);
+// Whom a file opened for reading is shared with.
+enum class ReadSharing {
+  // No one: while it is open no other open of the same file succeeds, in
+  // this process or another (the desktop program's hold on its game log).
+  kAlone,
+  // Other readers: any number of them may read it at once, but a file that
+  // a writer holds is refused, and no writer gets it while it is read.
+  kWithReaders,
+};
+
+// Opens an existing file for reading. A name that stands for a stream (see
+// NamesStream) gives a copy of that stream, which is neither locked nor
+// shared by anything here.
+FileStatus OpenForReading(const std::string& path, FileHandle* handle,
+                          ReadSharing sharing = ReadSharing::kAlone);
 
 // Opens a file for writing without sharing, creating it when it does not
-// exist. An existing file is not emptied here.
+// exist. An existing file is not emptied here. A name that stands for a
+// stream gives a copy of that stream.
 FileStatus OpenForWriting(const std::string& path, FileHandle* handle);
+
+// True for a name that stands for a stream the program already has rather
+// than a file to open: "-", and on POSIX /dev/stdin, /dev/stdout,
+// /dev/stderr, /dev/fd/N and /proc/self/fd/N, reached directly or through
+// symbolic links (process substitution's <(...) and >(...) among them).
+// Such a stream is used as "-" is: from where it stands, its append mode
+// kept, never locked, emptied or replaced. A descriptor the program was not
+// given when it started (one it opened itself) is treated as closed.
+bool NamesStream(const std::string& path);
+
+// How many more files this process may have open at once, beyond those it
+// has: its limit on descriptors (RLIMIT_NOFILE) on POSIX; on Windows none
+// that a run could reach.
+std::size_t FilesLeftToOpen();
+
+// Makes the folder `path` and the folders above it that are missing; a
+// folder already there is no failure.
+FileStatus MakeFolders(const std::string& path);
 
 // True for a file on a disk; false for a device, pipe or terminal.
 bool IsDiskFile(FileHandle handle);
@@ -99,8 +131,17 @@ struct Identification {
   bool operator==(const Identification&) const = default;
 };
 
-// The file `path` leads to once symbolic links are followed.
+// The file `path` leads to once symbolic links are followed. A name that
+// stands for a stream is the disk file behind the stream, or else that
+// stream alone (another name of the same descriptor is the same, nothing
+// else is).
 Identification IdentifyFile(const std::string& path);
+
+// What one reading of `path` takes away from the next, as a pipe's bytes
+// or a stream's shared position are taken: the pipe, FIFO, terminal, device
+// or open file behind a stream or a name. None for a disk file opened by
+// its name, which every reader reads from its own start.
+std::optional<FileIdentity> IdentifyReadOnce(const std::string& path);
 
 enum class StandardStream { kInput, kOutput };
 
@@ -137,8 +178,9 @@ enum class TemporaryFile { kUnnamedWherePossible, kNamed };
 // as far as the process may give them, its ACL and other extended
 // attributes); where something that restricts access cannot pass, so that
 // the new file would be more open, it is refused with access denied. A new
-// target gets the usual bits. A target that is no disk file, and standard
-// output, are opened with OpenForWriting instead, and `replaces` stays false.
+// target gets the usual bits. A target that is no disk file (a pipe, socket
+// or device, however its links lead there), and a stream (NamesStream), are
+// opened with OpenForWriting instead, and `replaces` stays false.
 FileStatus OpenReplacement(const std::string& path, Replacement* replacement,
                            TemporaryFile temporary = TemporaryFile::kUnnamedWherePossible);
 

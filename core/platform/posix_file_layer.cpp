@@ -1,13 +1,17 @@
-// The file layer on POSIX systems. Files opened by name are locked with an
-// exclusive flock as they are opened, which stands in for opening without
-// sharing: the lock belongs to the open file, so a second open of a held file
-// fails, in this process or another.
+// The file layer on POSIX systems. Files opened by name are locked with a
+// flock as they are opened, which stands in for opening without sharing (an
+// exclusive one) or sharing with readers (a shared one): the lock belongs to
+// the open file, so a second open of a held file fails, in this process or
+// another.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <optional>
 
 #include "core/platform/file_layer.h"
 #include "core/platform/posix_support.h"
@@ -15,29 +19,67 @@
 namespace velmarro::platform {
 namespace {
 
-// A copy of standard input or output, never locked: a lock taken through it
-// would belong to the caller's open file, and closing would release the
-// caller's own lock.
-FileStatus OpenStandardStream(int stream, FileHandle* handle) {
-  *handle = kNoFile;
-  const int fd = ::fcntl(stream, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return Failed();
-  return Hold(fd, Lock::kNo, handle);
+// The descriptor a stream name stands for, "-" being `standard`; none for a
+// name of a file.
+std::optional<int> StreamNamed(const std::string& path, int standard) {
+  if (path == kStandardStreamName) return standard;
+  return DescriptorNamed(path);
 }
 
 }  // namespace
 
-FileStatus OpenForReading(const std::string& path, FileHandle* handle) {
-  if (path == kStandardStreamName) return OpenStandardStream(STDIN_FILENO, handle);
-  return OpenLocked(path, O_RDONLY, handle);
+FileStatus OpenForReading(const std::string& path, FileHandle* handle, ReadSharing sharing) {
+  if (std::optional<int> fd = StreamNamed(path, STDIN_FILENO)) {
+    return OpenGivenDescriptor(*fd, handle);
+  }
+  return OpenLocked(path, O_RDONLY, handle,
+                    sharing == ReadSharing::kWithReaders ? Lock::kShared : Lock::kYes);
 }
 
 FileStatus OpenForWriting(const std::string& path, FileHandle* handle) {
   KeepWritesFromKilling();
-  if (path == kStandardStreamName) return OpenStandardStream(STDOUT_FILENO, handle);
+  if (std::optional<int> fd = StreamNamed(path, STDOUT_FILENO)) {
+    return OpenGivenDescriptor(*fd, handle);
+  }
   // Not O_TRUNC: a file held by someone else must stay as it is, so it is
   // emptied only once the lock is ours.
   return OpenLocked(path, O_WRONLY | O_CREAT, handle);
+}
+
+std::size_t FilesLeftToOpen() {
+  // A higher limit is not worth counting the open descriptors for, a call
+  // each: it leaves this many for the jobs unless the program was given
+  // hundreds of them.
+  constexpr rlim_t kPlenty = 256;
+  struct rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur > kPlenty) {
+    return kPlenty;
+  }
+  std::size_t left = limit.rlim_cur;
+  for (int fd = 0; static_cast<rlim_t>(fd) < limit.rlim_cur; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0) --left;
+  }
+  return left;
+}
+
+FileStatus MakeFolders(const std::string& path) {
+  // One folder after the other from the top, each there already (made by
+  // another run just now, say) or made here.
+  const std::filesystem::path folder(path);
+  std::filesystem::path made = folder.root_path();
+  for (const std::filesystem::path& part : folder.relative_path()) {
+    made /= part;
+    struct stat info{};
+    if (::stat(made.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+    if (::mkdir(made.c_str(), 0777) != 0 && errno != EEXIST) return Failed(made.string());
+    // A file in the folder's place is a path that is not valid.
+    if (::stat(made.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      errno = EEXIST;
+      return Failed(made.string());
+    }
+  }
+  return FileStatus::Success();
 }
 
 void PrepareStandardStreams() {

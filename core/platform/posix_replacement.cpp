@@ -21,21 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// As many links as the system itself follows before it gives up (ELOOP).
-constexpr int kMostLinksFollowed = 40;
-
 // The path `path` leads to once symbolic links are followed, the last one
 // included, even when what it points at is not there yet.
 std::string FollowLinks(std::string path) {
   for (int followed = 0; followed < kMostLinksFollowed; ++followed) {
-    struct stat info{};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    std::string link(static_cast<std::size_t>(info.st_size) + 1, '\0');
-    const ssize_t size = ::readlink(path.c_str(), link.data(), link.size());
-    if (size < 0 || static_cast<std::size_t>(size) >= link.size()) return path;
-    link.resize(static_cast<std::size_t>(size));
-    const fs::path target(link);
-    path = target.is_absolute() ? link : (fs::path(path).parent_path() / target).string();
+    std::optional<std::string> target = LinkTarget(path);
+    if (!target) return path;
+    path = std::move(*target);
   }
   return path;
 }
@@ -167,10 +159,16 @@ void Release(Replacement* replacement) {
 }  // namespace
 
 Identification IdentifyFile(const std::string& path) {
+  if (std::optional<int> fd = DescriptorNamed(path)) {
+    return {Identification::Kind::kFile, IdentifyDescriptor(*fd)};
+  }
   // A name that leads to no file here fails to open too, for the same reason.
   const Identification no_file{Identification::Kind::kNoFile, {}};
-  const std::string target = FollowLinks(path);
+  // The system follows every link itself, those in /proc that lead to a
+  // pipe or a deleted file included; their text leads nowhere.
   struct stat info{};
+  if (::stat(path.c_str(), &info) == 0) return {Identification::Kind::kFile, IdentityOf(info)};
+  const std::string target = FollowLinks(path);
   if (::stat(target.c_str(), &info) == 0) return {Identification::Kind::kFile, IdentityOf(info)};
   if (errno != ENOENT) return no_file;
   if (::stat(FolderOf(target).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return no_file;
@@ -190,12 +188,16 @@ FileStatus OpenReplacement(const std::string& path, Replacement* replacement,
                            TemporaryFile kind) {
   *replacement = Replacement{};
   KeepWritesFromKilling();
-  if (path == kStandardStreamName) return OpenForWriting(path, &replacement->file);
-  replacement->target = FollowLinks(path);
+  if (NamesStream(path)) return OpenForWriting(path, &replacement->file);
+  // A device, a pipe, a socket or a folder is not replaced; it is opened (or
+  // refused) as ever, through whatever links lead there.
   struct stat info{};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return OpenForWriting(path, &replacement->file);
+  }
+  replacement->target = FollowLinks(path);
   const bool target_exists = ::stat(replacement->target.c_str(), &info) == 0;
   if (!target_exists && errno != ENOENT) return Failed(replacement->target);
-  // A device, a pipe or a folder is not replaced; it is opened (or refused) as ever.
   if (target_exists && !S_ISREG(info.st_mode)) {
     return OpenForWriting(path, &replacement->file);
   }

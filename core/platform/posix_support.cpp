@@ -16,14 +16,16 @@ namespace {
 // The Windows errors the POSIX errors stand for.
 constexpr WindowsError kErrorFileNotFound = 2;
 constexpr WindowsError kErrorPathNotFound = 3;
+constexpr WindowsError kErrorTooManyOpenFiles = 4;
 constexpr WindowsError kErrorAccessDenied = 5;
-constexpr WindowsError kErrorInvalidHandle = 6;
 constexpr WindowsError kErrorNotEnoughMemory = 8;
 constexpr WindowsError kErrorWriteProtect = 19;
 constexpr WindowsError kErrorNotReady = 21;
+constexpr WindowsError kErrorGenFailure = 31;
 constexpr WindowsError kErrorSharingViolation = 32;
 constexpr WindowsError kErrorInvalidParameter = 87;
 constexpr WindowsError kErrorDiskFull = 112;
+constexpr WindowsError kErrorInvalidTargetHandle = 114;
 constexpr WindowsError kErrorFilenameTooLong = 206;
 constexpr WindowsError kErrorNoData = 232;
 constexpr WindowsError kErrorIoDevice = 1117;
@@ -40,15 +42,21 @@ bool ParentFolderExists(const std::string& path) {
 //   ENOENT with a missing folder, ENOTDIR       path not found      kCodeFolderNotFound
 //   EACCES, EPERM, EISDIR                       access denied       kCodeAccessDenied
 //   EROFS                                       write protect       kCodeAccessDenied
-//   EWOULDBLOCK (the file is locked)            sharing violation   kCodeAccessDenied
-//   EBADF (a standard stream that was closed)   invalid handle      kCodeNoCodeGiven
+//   EWOULDBLOCK (the file is locked), EBUSY     sharing violation   kCodeAccessDenied
+//     (a mount point, such as a bind-mounted
+//     file), ETXTBSY (a running program)
+//   EBADF (a stream that was closed, or one     invalid target      kCodeNotOpen
+//     not open that way)                          handle
+//   EMFILE, ENFILE                              too many open files kCodeTooManyFiles
 //   ENOMEM                                      not enough memory   kCodeOutOfMemory
 //   ENOSPC, EDQUOT, EFBIG                       disk full           kCodeDiskFull
 //   ENXIO, ENODEV                               not ready           kCodeDriveNotReady
+//   EIO                                         general failure     kCodeDiskError
 //   EINVAL                                      invalid parameter   kCodeInvalidRequest
 //   ENAMETOOLONG                                file name too long  kCodeBadPath
 //   EPIPE (the reader left the pipe)            the pipe is closing kCodePipeClosed
-//   anything else                               I/O device error    kCodeBadPath
+//   anything else (EEXIST: a file where a       I/O device error    kCodeBadPath
+//     folder is to be made, ELOOP, ...)
 WindowsError WindowsErrorOf(int error, const std::string& path) {
   switch (error) {
     case ENOENT: return ParentFolderExists(path) ? kErrorFileNotFound : kErrorPathNotFound;
@@ -57,14 +65,19 @@ WindowsError WindowsErrorOf(int error, const std::string& path) {
     case EPERM:
     case EISDIR: return kErrorAccessDenied;
     case EROFS: return kErrorWriteProtect;
-    case EWOULDBLOCK: return kErrorSharingViolation;
-    case EBADF: return kErrorInvalidHandle;
+    case EWOULDBLOCK:
+    case EBUSY:
+    case ETXTBSY: return kErrorSharingViolation;
+    case EBADF: return kErrorInvalidTargetHandle;
+    case EMFILE:
+    case ENFILE: return kErrorTooManyOpenFiles;
     case ENOMEM: return kErrorNotEnoughMemory;
     case ENOSPC:
     case EDQUOT:
     case EFBIG: return kErrorDiskFull;
     case ENXIO:
     case ENODEV: return kErrorNotReady;
+    case EIO: return kErrorGenFailure;
     case EINVAL: return kErrorInvalidParameter;
     case ENAMETOOLONG: return kErrorFilenameTooLong;
     case EPIPE: return kErrorNoData;
@@ -101,7 +114,8 @@ FileStatus Hold(int fd, Lock lock, FileHandle* handle) {
   // machine and holds no file to protect: locking it would only make runs
   // that share it, as parallel scripts writing to /dev/null do, refuse each
   // other by timing.
-  if (lock == Lock::kYes && !S_ISCHR(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (lock != Lock::kNo && !S_ISCHR(info.st_mode) &&
+      ::flock(fd, (lock == Lock::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
     FileStatus status = Failed();
     ::close(fd);
     return status;
@@ -110,14 +124,26 @@ FileStatus Hold(int fd, Lock lock, FileHandle* handle) {
   return FileStatus::Success();
 }
 
-FileStatus OpenLocked(const std::string& path, int flags, FileHandle* handle) {
+FileStatus OpenLocked(const std::string& path, int flags, FileHandle* handle, Lock lock) {
   *handle = kNoFile;
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return Failed(path);
-  return Hold(fd, Lock::kYes, handle);
+  return Hold(fd, lock, handle);
+}
+
+std::optional<std::string> LinkTarget(const std::string& path) {
+  struct stat info{};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return std::nullopt;
+  std::string link(static_cast<std::size_t>(info.st_size) + 1, '\0');
+  const ssize_t size = ::readlink(path.c_str(), link.data(), link.size());
+  if (size < 0 || static_cast<std::size_t>(size) >= link.size()) return std::nullopt;
+  link.resize(static_cast<std::size_t>(size));
+  const std::filesystem::path target(link);
+  if (target.is_absolute()) return link;
+  return (std::filesystem::path(path).parent_path() / target).string();
 }
 
 }  // namespace velmarro::platform

@@ -4,6 +4,7 @@
 // errors stand for, the signals that must not end a write, and opening a
 // file held as no other open may hold it.
 
+#include <optional>
 #include <string>
 
 #include "core/platform/file_layer.h"
@@ -19,15 +20,37 @@ FileStatus Failed(const std::string& path = {});
 // process in the middle of a row.
 void KeepWritesFromKilling();
 
-enum class Lock { kYes, kNo };
+// How a file is held: alone (an exclusive flock), with other readers (a
+// shared one, which a writer's exclusive lock still refuses), or not at all.
+enum class Lock { kYes, kShared, kNo };
 
 // Takes `fd` as the handle once it is known to be no folder and, when asked,
-// holds it with an exclusive flock unless it is a character device; closes
-// it on failure.
+// holds it with a flock unless it is a character device; closes it on
+// failure.
 FileStatus Hold(int fd, Lock lock, FileHandle* handle);
 
 // Opens `path` with `flags` and holds it.
-FileStatus OpenLocked(const std::string& path, int flags, FileHandle* handle);
+FileStatus OpenLocked(const std::string& path, int flags, FileHandle* handle,
+                      Lock lock = Lock::kYes);
+
+// The path the symbolic link `path` points at, a relative one taken from
+// the link's folder; none when `path` is no symbolic link.
+std::optional<std::string> LinkTarget(const std::string& path);
+
+// As many links as the system itself follows before it gives up (ELOOP).
+inline constexpr int kMostLinksFollowed = 40;
+
+// The descriptor a name stands for (see NamesStream), links followed: "-"
+// is not among them, as it stands for input or output by direction.
+std::optional<int> DescriptorNamed(const std::string& path);
+
+// The disk file behind descriptor `fd`, or else that descriptor alone.
+FileIdentity IdentifyDescriptor(int fd);
+
+// A copy of descriptor `fd`, never locked: a lock taken through it would
+// belong to the caller's open file, and closing it would release the
+// caller's own lock. A descriptor the program was not given is closed.
+FileStatus OpenGivenDescriptor(int fd, FileHandle* handle);
 
 inline int Fd(FileHandle handle) { return static_cast<int>(handle); }
 

@@ -15,7 +15,7 @@
 namespace velmarro::platform {
 
 FileStatus OpenUnshared(const std::string& path, DWORD access, DWORD disposition,
-                        FileHandle* handle) {
+                        FileHandle* handle, DWORD share) {
   SECURITY_ATTRIBUTES security{};
   security.nLength = sizeof security;
   security.lpSecurityDescriptor = nullptr;
@@ -23,7 +23,7 @@ FileStatus OpenUnshared(const std::string& path, DWORD access, DWORD disposition
   DWORD last_error = 0;
   HANDLE file = CallQuietly(
       [&] {
-        return CreateFileA(path.c_str(), access, 0, &security, disposition,
+        return CreateFileA(path.c_str(), access, share, &security, disposition,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
       },
       &last_error);
@@ -75,9 +75,12 @@ FileStatus MoveTo(FileHandle handle, std::uint64_t offset) {
   return Judged([&] { return SetFilePointer(Win32Handle(handle), low, &high, FILE_BEGIN); });
 }
 
-FileStatus OpenForReading(const std::string& path, FileHandle* handle) {
+FileStatus OpenForReading(const std::string& path, FileHandle* handle, ReadSharing sharing) {
   if (path == kStandardStreamName) return OpenStandardStream(STD_INPUT_HANDLE, handle);
-  return OpenUnshared(path, GENERIC_READ, OPEN_EXISTING, handle);
+  // Shared with readers: a file open for writing anywhere is refused, and
+  // no writer opens it while it is read.
+  return OpenUnshared(path, GENERIC_READ, OPEN_EXISTING, handle,
+                      sharing == ReadSharing::kWithReaders ? FILE_SHARE_READ : 0);
 }
 
 // The schedule goes to standard output through the handle itself, so its

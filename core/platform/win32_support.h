@@ -33,9 +33,10 @@ FileStatus Judged(Call call) {
 
 inline HANDLE Win32Handle(FileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
-// Opens `path` without sharing, with a handle a child process could inherit,
-// as both files of a conversion are opened.
+// Opens `path` without sharing (or sharing it only as `share` says), with a
+// handle a child process could inherit, as both files of a conversion are
+// opened.
 FileStatus OpenUnshared(const std::string& path, DWORD access, DWORD disposition,
-                        FileHandle* handle);
+                        FileHandle* handle, DWORD share = 0);
 
 }  // namespace velmarro::platform

@@ -224,14 +224,12 @@ TEST(ConvertCommand, AFolderRunMakesItsFolder) {
   WriteFile(dir.Path("taken"), "x");
   result = RunCommand({"-o", dir.Path("taken/below"), dir.Path("GL2019.TXT")});
   EXPECT_EQ(result.status, kExitSomeFailed);
-  EXPECT_EQ(
-      result.err.rfind("velmarro-convert: cannot make the folder " + dir.Path("taken/below"), 0),
-      0u)
-      << result.err;
+  EXPECT_EQ(result.err, "velmarro-convert: cannot make the folder " + dir.Path("taken/below") +
+                            ": the path is not valid (error 75)\n");
 }
 
-// One file under two names, by a hard link: read by both jobs, one after
-// the other; refused as a schedule, since it is a game log.
+// One file under two names, by a hard link: read by both jobs, side by
+// side; refused as a schedule, since it is a game log.
 TEST(ConvertCommand, AHardLinkIsTheFileItLinksTo) {
   TempDir dir;
   std::filesystem::create_directories(dir.Path("out"));

@@ -23,9 +23,9 @@ const std::string kScheduleA = "1,\"03/20/2019\",0,\"SEA\",\"OAK\",2,0\r\n";
 const std::string kGameLogB = JoinLine(RetrosheetFields({"20200724", "1", "NYA", "WAS", "4", "1"}));
 const std::string kScheduleB = "1,\"07/24/2020\",1,\"NYA\",\"WAS\",2,0\r\n";
 
-// One game log under two names: the job of the first holds it while its
-// schedule, a FIFO, waits for a reader; the second must wait its turn
-// instead of failing to open a file in use.
+// One game log under two names: the job of the first reads it while its
+// schedule, a FIFO, waits for a reader; the second reads it at the same
+// time instead of failing to open a file in use.
 TEST(JobPlan, OneGameLogUnderTwoNamesConvertsForEachName) {
   for (const std::string link : {"ln -s GL.TXT LINK.TXT", "ln GL.TXT LINK.TXT"}) {
     SCOPED_TRACE(link);

@@ -84,8 +84,7 @@ TEST(StandardStreams, AGameLogBehindAStreamIsNeverWrittenOver) {
       {R"("$convert" - - <> GL.TXT >&0)",
        "velmarro-convert: will not write standard output: it is one of the game logs to convert\n"},
       {R"("$convert" - - <> GL.TXT >&-)",
-       "velmarro-convert: cannot write standard output: the system reported a failure without a "
-       "reason (error 51)\n"},
+       "velmarro-convert: cannot write standard output: the file is not open (error 52)\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RunShell(dir, c.script), 1) << c.script;

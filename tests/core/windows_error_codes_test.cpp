@@ -12,8 +12,9 @@ TEST(CodeOfWindowsError, MapsTheErrorsThatMatter) {
   const std::pair<std::uint32_t, int> cases[] = {
       {2, 53},  {3, 76},  {5, 70},  {32, 70},  {8, 7},    {14, 7},   {21, 71}, {39, 61},
       {112, 61}, {87, 5},  {7, 241}, {9, 241}, {10, 241}, {40, 75}, {206, 75}, {0xFFFFFFFFu, 75},
-      // A pipe whose reader left: a code of its own.
-      {109, 77}, {232, 77}};
+      // A pipe whose reader left: a code of its own, on Windows and wine alike;
+      // a handle not open for the call (a closed stream).
+      {109, 77}, {232, 77}, {233, 77}, {114, 52}};
   for (const auto& [error, code] : cases) EXPECT_EQ(CodeOfWindowsError(error), code) << error;
 }
 

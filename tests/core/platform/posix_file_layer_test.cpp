@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -14,6 +15,8 @@
 #include <string>
 
 #include "core/platform/file_layer.h"
+#include "core/platform/posix_support.h"
+#include "core/windows_error_codes.h"
 #include "tests/support/stand_in_stream.h"
 #include "tests/support/test_files.h"
 
@@ -46,6 +49,33 @@ TEST(PosixFileLayer, LockedFileGivesSharingViolation) {
   EXPECT_EQ(status.error, 32u);
   EXPECT_EQ(second, kNoFile);
   Close(first);
+}
+
+// Each system error, by the Windows error it stands for, gives its code.
+TEST(PosixFileLayer, EachSystemErrorGivesItsCode) {
+  struct Case {
+    const char* name;
+    int error;
+    int code;
+  };
+  const Case cases[] = {
+      {"EIO gives 72, a device error", EIO, 72},
+      {"EBUSY gives 70, in use (a mount point)", EBUSY, 70},
+      {"ETXTBSY gives 70, in use (a running program)", ETXTBSY, 70},
+      {"EWOULDBLOCK gives 70, locked", EWOULDBLOCK, 70},
+      {"EMFILE gives 67, too many files open", EMFILE, 67},
+      {"ENFILE gives 67, too many files open in the system", ENFILE, 67},
+      {"EBADF gives 52, not open", EBADF, 52},
+      {"ENOSPC gives 61, the disk is full", ENOSPC, 61},
+      {"EFBIG gives 61, over the file-size limit", EFBIG, 61},
+      {"EPIPE gives 77, the pipe was closed", EPIPE, 77},
+      {"EEXIST gives 75, a file where a folder goes", EEXIST, 75},
+      {"ENAMETOOLONG gives 75", ENAMETOOLONG, 75},
+  };
+  for (const Case& c : cases) {
+    errno = c.error;
+    EXPECT_EQ(velmarro::CodeOfWindowsError(Failed().error), c.code) << c.name;
+  }
 }
 
 // Runs writing to the null device or to /dev/full side by side must not

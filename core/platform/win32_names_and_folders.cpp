@@ -1,0 +1,54 @@
+// On Windows: the names that stand for streams, how many files a run may
+// open, and folders made with the folders above them.
+
+#include <windows.h>
+
+#include <filesystem>
+#include <limits>
+
+#include "core/platform/file_layer.h"
+#include "core/platform/win32_support.h"
+
+namespace velmarro::platform {
+
+// Only "-": Windows has no names for the handles a program was given.
+bool NamesStream(const std::string& path) { return path == kStandardStreamName; }
+
+// Standard input is read once; a named file, pipe or device is opened anew
+// by each reader, and only one job can name standard input.
+std::optional<FileIdentity> IdentifyReadOnce(const std::string& path) {
+  if (path == kStandardStreamName) return FileIdentity{0, 0, std::string(kStandardStreamName)};
+  return std::nullopt;
+}
+
+// A process may have millions of handles open.
+std::size_t FilesLeftToOpen() { return std::numeric_limits<std::size_t>::max(); }
+
+FileStatus MakeFolders(const std::string& path) {
+  auto is_folder = [](const std::string& name) {
+    DWORD ignored = 0;
+    const DWORD attributes =
+        CallQuietly([&] { return GetFileAttributesA(name.c_str()); }, &ignored);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  };
+  // One folder after the other below the root, each there already (made by
+  // another run just now, say) or made here.
+  const std::filesystem::path folder(path);
+  std::filesystem::path made = folder.root_path();
+  for (const std::filesystem::path& part : folder.relative_path()) {
+    made /= part;
+    const std::string name = made.string();
+    if (is_folder(name)) continue;
+    DWORD last_error = 0;
+    const BOOL created =
+        CallQuietly([&] { return CreateDirectoryA(name.c_str(), nullptr); }, &last_error);
+    if (!created && last_error != ERROR_ALREADY_EXISTS) {
+      return FileStatus::Failure(last_error != 0 ? last_error : ERROR_GEN_FAILURE);
+    }
+    // A file in the folder's place.
+    if (!is_folder(name)) return FileStatus::Failure(ERROR_ALREADY_EXISTS);
+  }
+  return FileStatus::Success();
+}
+
+}  // namespace velmarro::platform
