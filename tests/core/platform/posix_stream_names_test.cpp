@@ -73,7 +73,7 @@ TEST(PosixStreamNames, ADescriptorTheProgramOpenedItselfIsClosedToNames) {
   const FileStatus status = OpenForReading(name, &copy);
   EXPECT_FALSE(status.ok);
   EXPECT_EQ(velmarro::CodeOfWindowsError(status.error), 52);
-  EXPECT_EQ(IdentifyFile(name), (FileIdentity{0, 0, name}));
+  EXPECT_EQ(IdentifyFile(name).identity, (FileIdentity{0, 0, name}));
   Close(own);
 
   // One it was given (here: made so, as a shell would) is used.
@@ -83,7 +83,7 @@ TEST(PosixStreamNames, ADescriptorTheProgramOpenedItselfIsClosedToNames) {
   ASSERT_TRUE(OpenForReading(given_name, &copy).ok);
   EXPECT_NE(copy, given);
   EXPECT_EQ(IdentifyFile(given_name), IdentifyFile(dir.Path("GL.TXT")));
-  EXPECT_EQ(IdentifyReadOnce(given_name), IdentifyFile(dir.Path("GL.TXT")));
+  EXPECT_EQ(IdentifyReadOnce(given_name), IdentifyFile(dir.Path("GL.TXT")).identity);
   EXPECT_EQ(IdentifyReadOnce(dir.Path("GL.TXT")), std::nullopt);
   Close(copy);
   ::close(given);
@@ -97,7 +97,7 @@ TEST(PosixStreamNames, APipeBehindANameIsThatDescriptorAlone) {
   {
     StandInStream stand_in(STDIN_FILENO, ends[0]);
     EXPECT_EQ(IdentifyFile("/dev/stdin"), IdentifyFile("/proc/self/fd/0"));
-    EXPECT_EQ(IdentifyFile("/dev/stdin"), (FileIdentity{0, 0, "/dev/fd/0"}));
+    EXPECT_EQ(IdentifyFile("/dev/stdin").identity, (FileIdentity{0, 0, "/dev/fd/0"}));
     ASSERT_TRUE(IdentifyReadOnce("/dev/stdin").has_value());
     EXPECT_EQ(IdentifyReadOnce("/dev/stdin"), IdentifyReadOnce("-"));
     EXPECT_EQ(IdentifyReadOnce("/dev/stdin")->name, "");
