@@ -17,6 +17,7 @@
 #include "core/error_state.h"
 #include "core/game_conversion.h"
 #include "core/platform/file_layer.h"
+#include "core/platform/file_names.h"
 
 #ifndef VELMARRO_VERSION
 #define VELMARRO_VERSION "unknown"
@@ -139,7 +140,7 @@ int RunPlannedConversions(const std::vector<std::string>& args, std::ostream& ou
   if (plan.version) return Show(std::string(kProgram) + " " + VELMARRO_VERSION + "\n", out, err);
   if (plan.folder) {
     std::error_code error;
-    fs::create_directories(*plan.folder, error);
+    fs::create_directories(platform::PathOfName(*plan.folder), error);
     if (error) {
       Say(err, std::string(kProgram) + ": cannot make the folder " + *plan.folder + ": " +
                    error.message());

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/platform/file_layer.h"
+#include "core/platform/file_names.h"
 
 namespace velmarro {
 namespace {
@@ -16,9 +17,9 @@ std::optional<FileIdentity> IdentityOf(const std::string& name, platform::Standa
   if (IsStandardStream(name)) return platform::IdentifyStandardStream(stream);
   if (std::optional<FileIdentity> identity = platform::IdentifyFile(name)) return identity;
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(name, error);
-  return FileIdentity{0, 0, (error ? std::filesystem::path(name) : absolute).lexically_normal()
-                                .string()};
+  const std::filesystem::path path = platform::PathOfName(name);
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return FileIdentity{0, 0, platform::NameOfPath((error ? path : absolute).lexically_normal())};
 }
 
 }  // namespace

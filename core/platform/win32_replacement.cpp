@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/platform/file_layer.h"
+#include "core/platform/file_names.h"
 #include "core/platform/win32_support.h"
 
 namespace velmarro::platform {
@@ -56,8 +57,8 @@ std::optional<FileIdentity> IdentityOfPath(const std::string& path, DWORD* last_
 }
 
 std::string FolderOf(const std::string& path) {
-  const fs::path folder = fs::path(path).parent_path();
-  return folder.empty() ? std::string(".") : folder.string();
+  const fs::path folder = PathOfName(path).parent_path();
+  return folder.empty() ? std::string(".") : NameOfPath(folder);
 }
 
 // Names differ on Windows only as their upper case does.
@@ -75,8 +76,8 @@ std::string TemporaryNameBeside(const std::string& target) {
   char tail[64];
   std::snprintf(tail, sizeof tail, ".velmarro-%lu-%u-%lu.tmp", GetCurrentProcessId(), serial++,
                 GetTickCount());
-  return (fs::path(FolderOf(target)) / ("." + fs::path(target).filename().string() + tail))
-      .string();
+  return NameOfPath(PathOfName(FolderOf(target)) /
+                    PathOfName("." + NameOfPath(PathOfName(target).filename()) + tail));
 }
 
 // The attributes a replaced schedule passes to the new one; read-only is not
@@ -122,7 +123,7 @@ std::optional<FileIdentity> IdentifyFile(const std::string& path) {
   if (std::optional<FileIdentity> identity = IdentityOfPath(path, &last_error)) return identity;
   if (last_error != ERROR_FILE_NOT_FOUND) return std::nullopt;
   return IdentityOfPath(FolderOf(path), &last_error,
-                        UpperCase(fs::path(path).filename().string()));
+                        UpperCase(NameOfPath(PathOfName(path).filename())));
 }
 
 std::optional<FileIdentity> IdentifyStandardStream(StandardStream stream) {
