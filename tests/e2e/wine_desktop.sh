@@ -3,7 +3,8 @@
 # the dialog's place and size, Esc ignored, a cancelled chooser of each kind,
 # two runs through "Open File", "Save File" and the finish notice, the
 # schedule compared byte for byte with the Linux converter's, and Alt+F4
-# ending the program with exit code 0. velmarro-convert.exe, converting the
+# ending the program with exit code 0; a run with names from several
+# scripts (Cyrillic, Greek, Chinese, an emoji) chosen and shown whole. velmarro-convert.exe, converting the
 # same game log, must write the same bytes too, and settle jobs by the files
 # their names are.
 #
@@ -237,6 +238,28 @@ choose_file "Save File" "$schedule"
 expect_notice "Finished with $game_log"
 cmp "$work/expected.csv" "$work/schedule.csv" || fail "the second run's schedule differs"
 cmp "$work/game-log-before" "$work/GL2023.TXT" || fail "the game log was changed"
+
+# --- a third run with names outside any one code page -----------------------
+# The names are put into the choosers' name field as typed text (the
+# virtual display's keyboard types no such letters); the program gets them
+# from the chooser and shows them in its notice as they are.
+type_name() {  # CAPTION PATH
+  expect_window_at "$1" 400 400
+  wine "$bin/window_probe.exe" "$1" --type "$name_field" "$2" 2>/dev/null ||
+    fail "no name field in \"$1\": $(probe "$1")"
+  keys_to "$1" key Return
+  wait_gone "$1"
+}
+name_field=1148  # the chooser's file name box (cmb13)
+mkdir "$work/Дмитрий ⚾"
+cp "$work/GL2023.TXT" "$work/Дмитрий ⚾/GL Ωμέγα 棒球 🏟 Zoë.TXT"
+named_game_log=$(windows_path "$work/Дмитрий ⚾/GL Ωμέγα 棒球 🏟 Zoë.TXT")
+press_button
+type_name "Open File" "$named_game_log"
+type_name "Save File" "$(windows_path "$work/Дмитрий ⚾/Müller ß 日程.csv")"
+expect_notice "Finished with $named_game_log"
+cmp "$work/expected.csv" "$work/Дмитрий ⚾/Müller ß 日程.csv" ||
+  fail "the schedule with a name outside the code page differs or is missing: $(ls "$work/Дмитрий ⚾")"
 
 # --- Alt+F4 ends the program with 0 ----------------------------------------
 keys_to Velmarro key alt+F4
