@@ -159,6 +159,22 @@ try_names "Greek" "Ομάδα" "Ωμέγα GL2019"
 try_names "Chinese" "棒球" "棒球 GL2019"
 try_names "emoji" "⚾ games" "🏟 GL2019"
 
+# --- a path longer than 260 characters ----------------------------------------
+# The manifest lets Windows take one in an ANSI call where long paths are
+# enabled (Windows 10 version 1607 on, by policy); wine's ANSI calls take
+# none, whatever the manifest. There the run must fail and say so.
+rm -rf "$work/run"
+long_folder=$work/run/$(printf 'd%.0s' {1..120})/$(printf 'Ä%.0s' {1..120})
+mkdir -p "$long_folder"
+cp "$work/game-log" "$long_folder/GL.TXT"
+if convert "$(windows_path "$long_folder/GL.TXT")"; then
+  expect_schedule "$long_folder/GL.csv" "a long path"
+else
+  grep -q "^velmarro-convert: cannot read .*GL.TXT: the path is not valid (error 75)" \
+    "$work/messages" || fail "a long path fails without saying so: $(cat "$work/messages")"
+  [[ $(ls "$long_folder") == GL.TXT ]] || fail "a long path that failed left files"
+fi
+
 # --- a system that ignores the manifest ---------------------------------------
 # The same program asking for no code page runs with Windows-1252, as a
 # western Windows before version 1903 would give it.
