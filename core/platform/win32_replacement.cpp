@@ -61,12 +61,14 @@ std::string FolderOf(const std::string& path) {
   return folder.empty() ? std::string(".") : NameOfPath(folder);
 }
 
-// Names differ on Windows only as their upper case does.
-std::string UpperCase(std::string name) {
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return name;
+// Names differ on Windows only as their upper case does, in every script
+// ("Ärger.csv" is "ärger.csv").
+std::string UpperCase(const std::string& name) {
+  std::wstring wide = PathOfName(name).native();
+  LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(),
+                static_cast<int>(wide.size()), wide.data(), static_cast<int>(wide.size()),
+                nullptr, nullptr, 0);
+  return NameOfPath(wide);
 }
 
 // A name for the new file beside `target` that no other run picks: hidden

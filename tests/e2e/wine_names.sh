@@ -159,6 +159,22 @@ try_names "Greek" "Ομάδα" "Ωμέγα GL2019"
 try_names "Chinese" "棒球" "棒球 GL2019"
 try_names "emoji" "⚾ games" "🏟 GL2019"
 
+# --- names that differ only in case ---------------------------------------------
+# Windows takes "Ärger.csv" and "ärger.csv" for one file, as it does
+# "GL.csv" and "gl.csv": the second job's schedule is refused, not written
+# over the first one's.
+rm -rf "$work/run"
+mkdir -p "$work/run"
+for name in Ärger.TXT ärger.txt Ωμέγα.TXT ωμέγα.txt; do cp "$work/game-log" "$work/run/$name"; done
+if convert -o out Ärger.TXT ärger.txt Ωμέγα.TXT ωμέγα.txt; then
+  fail "schedules that are one file were both written"
+fi
+expect_message "velmarro-convert: will not write out\\ärger.csv: the schedule of Ärger.TXT goes there too" \
+  "case"
+expect_message "velmarro-convert: will not write out\\ωμέγα.csv: the schedule of Ωμέγα.TXT goes there too" \
+  "case"
+[[ $(ls "$work/run/out") == $'Ärger.csv\nΩμέγα.csv' ]] || fail "case: out holds $(ls "$work/run/out")"
+
 # --- a path longer than 260 characters ----------------------------------------
 # The manifest lets Windows take one in an ANSI call where long paths are
 # enabled (Windows 10 version 1607 on, by policy); wine's ANSI calls take
