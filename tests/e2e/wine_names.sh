@@ -175,6 +175,19 @@ expect_message "velmarro-convert: will not write out\\ωμέγα.csv: the schedu
   "case"
 [[ $(ls "$work/run/out") == $'Ärger.csv\nΩμέγα.csv' ]] || fail "case: out holds $(ls "$work/run/out")"
 
+# --- a console with a code page of its own ------------------------------------
+# Code page 850 has no Greek letters: the message shows them all the same,
+# and the console keeps its code page after the run.
+cp "$bin/velmarro-convert.exe" "$work/run/"
+(cd "$work/run" &&
+  script -qec "wine cmd /c 'chcp 850 & velmarro-convert.exe Ωμέγα.TXT console.csv & chcp'" \
+    /dev/null) </dev/null >"$work/console" 2>&1 || true
+sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$work/console" | tr -d '\r' >"$work/console.text"
+grep -qxF "Ωμέγα.TXT: 3 games read, 2 rows written to console.csv, 1 ties left out" \
+  "$work/console.text" || fail "code page 850: the console shows: $(cat "$work/console.text")"
+[[ $(grep -c '^Active code page: 850$' "$work/console.text") == 2 ]] ||
+  fail "code page 850: not kept: $(cat "$work/console.text")"
+
 # --- a path longer than 260 characters ----------------------------------------
 # The manifest lets Windows take one in an ANSI call where long paths are
 # enabled (Windows 10 version 1607 on, by policy); wine's ANSI calls take
