@@ -42,7 +42,8 @@ TEST(NonUtf8Names, AreReadDerivedJoinedMadeAndToldByTheirBytes) {
   const Case cases[] = {
       {"derived", "'" + game_log + "'", kFolder + "/" + kStem + ".csv"},
       {"named", "'" + game_log + "' '" + kFolder + "/\xE9t\xE9.csv'", kFolder + "/\xE9t\xE9.csv"},
-      {"replaced", "'" + game_log + "' '" + kFolder + "/\xE9t\xE9.csv'", kFolder + "/\xE9t\xE9.csv"},
+      {"replaced", "'" + game_log + "' '" + kFolder + "/\xE9t\xE9.csv'",
+       kFolder + "/\xE9t\xE9.csv"},
       {"-o made", "-o '" + kFolder + "/\xC0 faire' '" + game_log + "'",
        kFolder + "/\xC0 faire/" + kStem + ".csv"},
   };
@@ -57,8 +58,9 @@ TEST(NonUtf8Names, AreReadDerivedJoinedMadeAndToldByTheirBytes) {
             (std::set<std::string>{kStem + ".TXT", kStem + ".csv", "\xE9t\xE9.csv", "\xC0 faire"}));
 
   EXPECT_EQ(RunShell(dir, "\"$convert\" '" + kFolder + "/\xE9t\xE9.TXT'"), 1);
-  EXPECT_EQ(ReadFile(dir.Path("stderr")), "velmarro-convert: cannot read " + kFolder +
-                                              "/\xE9t\xE9.TXT: the file does not exist (error 53)\n");
+  EXPECT_EQ(ReadFile(dir.Path("stderr")),
+            "velmarro-convert: cannot read " + kFolder +
+                "/\xE9t\xE9.TXT: the file does not exist (error 53)\n");
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 # two runs through "Open File", "Save File" and the finish notice, the
 # schedule compared byte for byte with the Linux converter's, and Alt+F4
 # ending the program with exit code 0; a run with names from several
-# scripts (Cyrillic, Greek, Chinese, an emoji) chosen and shown whole. velmarro-convert.exe, converting the
-# same game log, must write the same bytes too, and settle jobs by the files
-# their names are.
+# scripts (Cyrillic, Greek, Chinese, an emoji) chosen and shown whole.
+# velmarro-convert.exe, converting the same game log, must write the same
+# bytes too, and settle jobs by the files their names are.
 #
 #   tests/e2e/wine_desktop.sh WINDOWS_BIN_DIR LINUX_VELMARRO_CONVERT
 #
@@ -259,7 +259,7 @@ type_name "Open File" "$named_game_log"
 type_name "Save File" "$(windows_path "$work/Дмитрий ⚾/Müller ß 日程.csv")"
 expect_notice "Finished with $named_game_log"
 cmp "$work/expected.csv" "$work/Дмитрий ⚾/Müller ß 日程.csv" ||
-  fail "the schedule with a name outside the code page differs or is missing: $(ls "$work/Дмитрий ⚾")"
+  fail "the schedule named outside the code page differs or is missing: $(ls "$work/Дмитрий ⚾")"
 
 # --- Alt+F4 ends the program with 0 ----------------------------------------
 keys_to Velmarro key alt+F4

@@ -30,12 +30,12 @@ fail() {
 
 # --- the manifests -----------------------------------------------------------
 for program in velmarro velmarro-convert; do
-  manifest=$(wrestool -x --raw --type=24 --name=1 "$bin/$program.exe" | tr -d '\r')
+  manifest=$(wrestool -x --raw --type=24 --name=1 "$bin/$program.exe" | tr '\r\n' '  ')
   [[ $(wrestool -l --type=24 "$bin/$program.exe" | wc -l) == 1 ]] ||
     fail "$program.exe does not carry exactly one manifest"
-  grep -q '<activeCodePage [^>]*>UTF-8</activeCodePage>' <<<"$manifest" ||
+  grep -q '<activeCodePage[^>]*>UTF-8</activeCodePage>' <<<"$manifest" ||
     fail "$program.exe's manifest does not ask for the UTF-8 code page"
-  grep -q '<longPathAware [^>]*>true</longPathAware>' <<<"$manifest" ||
+  grep -q '<longPathAware[^>]*>true</longPathAware>' <<<"$manifest" ||
     fail "$program.exe's manifest is not aware of long paths"
   # No version 6 of the common controls (visual styles), no DPI awareness,
   # no other request of any kind.
@@ -131,7 +131,8 @@ try_names() {  # WHAT FOLDER STEM
   expect_message "$game_log: $read standard output, 1 ties left out" "$what, standard output"
 
   if convert "$folder\\$stem missing.TXT"; then fail "$what: a missing game log converted"; fi
-  expect_message "velmarro-convert: cannot read $folder\\$stem missing.TXT: the file does not exist (error 53)" \
+  expect_message \
+    "velmarro-convert: cannot read $folder\\$stem missing.TXT: the file does not exist (error 53)" \
     "$what, missing"
 
   # A console shows the message's characters whatever its own code page:
@@ -140,7 +141,8 @@ try_names() {  # WHAT FOLDER STEM
   # first 65,536 in two halves, which no terminal shows, so those are left out.
   if ! grep -qP '[\x{10000}-\x{10FFFF}]' <<<"$stem"; then
     (cd "$work/run" && script -qec "wine '$bin/velmarro-convert.exe' '$game_log' '$stem.csv'" \
-      /dev/null) </dev/null >"$work/console" 2>&1 || fail "$what: in a console: $(cat "$work/console")"
+      /dev/null) </dev/null >"$work/console" 2>&1 ||
+      fail "$what: in a console: $(cat "$work/console")"
     sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$work/console" | tr -d '\r\n' |
       grep -qF "$game_log: $read $stem.csv, 1 ties left out" ||
       fail "$what: a console shows: $(cat "$work/console")"
@@ -169,11 +171,14 @@ for name in Ärger.TXT ärger.txt Ωμέγα.TXT ωμέγα.txt; do cp "$work/ga
 if convert -o out Ärger.TXT ärger.txt Ωμέγα.TXT ωμέγα.txt; then
   fail "schedules that are one file were both written"
 fi
-expect_message "velmarro-convert: will not write out\\ärger.csv: the schedule of Ärger.TXT goes there too" \
-  "case"
-expect_message "velmarro-convert: will not write out\\ωμέγα.csv: the schedule of Ωμέγα.TXT goes there too" \
-  "case"
-[[ $(ls "$work/run/out") == $'Ärger.csv\nΩμέγα.csv' ]] || fail "case: out holds $(ls "$work/run/out")"
+for pair in 'Ärger ärger' 'Ωμέγα ωμέγα'; do
+  read -r first second <<<"$pair"
+  expect_message \
+    "velmarro-convert: will not write out\\$second.csv: the schedule of $first.TXT goes there too" \
+    "case"
+done
+[[ $(ls "$work/run/out") == $'Ärger.csv\nΩμέγα.csv' ]] ||
+  fail "case: out holds $(ls "$work/run/out")"
 
 # --- a console with a code page of its own ------------------------------------
 # Code page 850 has no Greek letters: the message shows them all the same,
@@ -229,7 +234,8 @@ cp "$work/game-log" "$work/run/Müller/Zoë GL2019.TXT"
 cp "$work/game-log" "$work/run/Дмитрий/Дмитрий GL2019.TXT"
 legacy 'Müller\Zoë GL2019.TXT' || fail "code page 1252: Zoë failed: $(cat "$work/messages")"
 expect_schedule "$work/run/Müller/Zoë GL2019.csv" "code page 1252"
-expect_message 'Müller\Zoë GL2019.TXT: 3 games read, 2 rows written to Müller\Zoë GL2019.csv, 1 ties left out' \
+expect_message \
+  'Müller\Zoë GL2019.TXT: 3 games read, 2 rows written to Müller\Zoë GL2019.csv, 1 ties left out' \
   "code page 1252"
 legacy -o 'Müller\ä' 'Müller\Zoë GL2019.TXT' || fail "code page 1252: -o failed"
 expect_schedule "$work/run/Müller/ä/Zoë GL2019.csv" "code page 1252, -o"

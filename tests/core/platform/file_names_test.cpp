@@ -40,7 +40,7 @@ TEST(FileNames, NamesInTheCodePageKeepTheirBytes) {
 TEST(FileNames, ALetterOutsideTheCodePageIsNeverAnotherLetter) {
   ASSERT_EQ(GetACP(), 1252u);
   // Best fit would give "lodz" and "Omega": names of other files.
-  EXPECT_EQ(NameOfPath(L"\u0142\u00F3d\u017A.csv"), "?\xF3" "d?.csv");
+  EXPECT_EQ(NameOfPath(L"\u0142\u00F3d\u017A.csv"), std::string("?\xF3") + "d?.csv");
   EXPECT_EQ(NameOfPath(L"\u03A9mega \u0414"), "?mega ?");
   EXPECT_EQ(NameOfPath(L"\U0001F3DF"), "??");
 }
