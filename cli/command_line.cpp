@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <filesystem>
 
+#include "core/platform/file_names.h"
+
 namespace velmarro {
 namespace {
 
@@ -29,10 +31,12 @@ std::optional<std::string> ParseSeasons(std::string_view text,
 // The schedule for `game_log` when none is named: its name with .csv, in
 // `folder` when one is given, else beside it.
 std::string ScheduleNameFor(const std::string& game_log, const std::optional<std::string>& folder) {
-  fs::path name = fs::path(game_log).filename();
+  using platform::NameOfPath;
+  using platform::PathOfName;
+  fs::path name = PathOfName(game_log).filename();
   name.replace_extension(".csv");
-  if (folder) return (fs::path(*folder) / name).string();
-  return (fs::path(game_log).parent_path() / name).string();
+  if (folder) return NameOfPath(PathOfName(*folder) / name);
+  return NameOfPath(PathOfName(game_log).parent_path() / name);
 }
 
 }  // namespace

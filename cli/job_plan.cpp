@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/platform/file_layer.h"
+#include "core/platform/file_names.h"
 
 namespace velmarro {
 namespace {
@@ -18,9 +19,10 @@ Identification IdentityOf(const std::string& name, platform::StandardStream stre
   Identification identification = platform::IdentifyFile(name);
   if (identification.kind != Identification::Kind::kNoFile) return identification;
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(name, error);
-  const std::filesystem::path spelled = error ? std::filesystem::path(name) : absolute;
-  return {Identification::Kind::kFile, FileIdentity{0, 0, spelled.lexically_normal().string()}};
+  const std::filesystem::path path = platform::PathOfName(name);
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return {Identification::Kind::kFile,
+          FileIdentity{0, 0, platform::NameOfPath((error ? path : absolute).lexically_normal())}};
 }
 
 bool CannotTell(const Identification& identification) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/platform/file_layer.h"
+#include "core/platform/file_names.h"
 #include "core/platform/win32_support.h"
 
 namespace velmarro::platform {
@@ -33,11 +34,11 @@ FileStatus MakeFolders(const std::string& path) {
   };
   // One folder after the other below the root, each there already (made by
   // another run just now, say) or made here.
-  const std::filesystem::path folder(path);
+  const std::filesystem::path folder = PathOfName(path);
   std::filesystem::path made = folder.root_path();
   for (const std::filesystem::path& part : folder.relative_path()) {
     made /= part;
-    const std::string name = made.string();
+    const std::string name = NameOfPath(made);
     if (is_folder(name)) continue;
     DWORD last_error = 0;
     const BOOL created =

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/platform/file_layer.h"
+#include "core/platform/file_names.h"
 #include "core/platform/win32_support.h"
 
 namespace velmarro::platform {
@@ -111,16 +112,18 @@ Identification IdentityOfPath(const std::string& path, DWORD* open_error,
 }
 
 std::string FolderOf(const std::string& path) {
-  const fs::path folder = fs::path(path).parent_path();
-  return folder.empty() ? std::string(".") : folder.string();
+  const fs::path folder = PathOfName(path).parent_path();
+  return folder.empty() ? std::string(".") : NameOfPath(folder);
 }
 
-// Names differ on Windows only as their upper case does.
-std::string UpperCase(std::string name) {
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return name;
+// Names differ on Windows only as their upper case does, in every script
+// ("Ärger.csv" is "ärger.csv").
+std::string UpperCase(const std::string& name) {
+  std::wstring wide = PathOfName(name).native();
+  LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(),
+                static_cast<int>(wide.size()), wide.data(), static_cast<int>(wide.size()),
+                nullptr, nullptr, 0);
+  return NameOfPath(wide);
 }
 
 // The new files of this process not yet in place, by name, for an interrupt
@@ -150,7 +153,7 @@ NewFiles& NewFilesOfThisProcess() {
 std::string NameBeside(const std::string& target, std::uint64_t number) {
   char name[32];
   std::snprintf(name, sizeof name, ".velmarro-%016llX", static_cast<unsigned long long>(number));
-  return (fs::path(FolderOf(target)) / name).string();
+  return NameOfPath(PathOfName(FolderOf(target)) / PathOfName(name));
 }
 
 // The name the replaced file passes through: the new file's with .old, so
@@ -316,7 +319,7 @@ Identification IdentifyFile(const std::string& path) {
   Identification file = IdentityOfPath(path, &open_error);
   if (open_error != ERROR_FILE_NOT_FOUND) return file;
   return IdentityOfPath(FolderOf(path), &open_error,
-                        UpperCase(fs::path(path).filename().string()));
+                        UpperCase(NameOfPath(PathOfName(path).filename())));
 }
 
 Identification IdentifyStandardStream(StandardStream stream) {

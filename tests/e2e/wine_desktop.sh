@@ -4,10 +4,11 @@
 # two runs through "Open File", "Save File" and the finish notice, the
 # schedule compared byte for byte with the Linux converter's, two runs with
 # the game log held by another program (hold_file.exe) that leave the
-# schedule byte for byte and create no new one, and Alt+F4
-# ending the program with exit code 0. velmarro-convert.exe, converting the
-# same game log, must write the same bytes too, and settle jobs by the files
-# their names are.
+# schedule byte for byte and create no new one, a run with names from
+# several scripts (Cyrillic, Greek, Chinese, an emoji) chosen and shown
+# whole, and Alt+F4 ending the program with exit code 0. velmarro-convert.exe,
+# converting the same game log, must write the same bytes too, and settle
+# jobs by the files their names are.
 #
 #   tests/e2e/wine_desktop.sh WINDOWS_BIN_DIR LINUX_VELMARRO_CONVERT
 #
@@ -263,6 +264,28 @@ expect_notice "$held_notice"
 [[ ! -e $work/new.csv ]] || fail "a held game log left a new schedule behind"
 exec 7>&-
 wait "$holder" || fail "hold_file.exe failed: $(cat "$work/held.log")"
+
+# --- a third run with names outside any one code page -----------------------
+# The names are put into the choosers' name field as typed text (the
+# virtual display's keyboard types no such letters); the program gets them
+# from the chooser and shows them in its notice as they are.
+type_name() {  # CAPTION PATH
+  expect_window_at "$1" 400 400
+  wine "$bin/window_probe.exe" "$1" --type "$name_field" "$2" 2>/dev/null ||
+    fail "no name field in \"$1\": $(probe "$1")"
+  keys_to "$1" key Return
+  wait_gone "$1"
+}
+name_field=1148  # the chooser's file name box (cmb13)
+mkdir "$work/Дмитрий ⚾"
+cp "$work/GL2023.TXT" "$work/Дмитрий ⚾/GL Ωμέγα 棒球 🏟 Zoë.TXT"
+named_game_log=$(windows_path "$work/Дмитрий ⚾/GL Ωμέγα 棒球 🏟 Zoë.TXT")
+press_button
+type_name "Open File" "$named_game_log"
+type_name "Save File" "$(windows_path "$work/Дмитрий ⚾/Müller ß 日程.csv")"
+expect_notice "Finished with $named_game_log"
+cmp "$work/expected.csv" "$work/Дмитрий ⚾/Müller ß 日程.csv" ||
+  fail "the schedule named outside the code page differs or is missing: $(ls "$work/Дмитрий ⚾")"
 
 # --- Alt+F4 ends the program with 0 ----------------------------------------
 keys_to Velmarro key alt+F4

@@ -404,5 +404,43 @@ TEST(SaveChooserTest, TakesANewNameOrAnExistingFileWithoutAsking) {
   EXPECT_FALSE(QFileInfo::exists(PathIn(dir, "2020.csv")));
 }
 
+// Qt 6 passes over a name that is not UTF-8 (a file or folder from an old
+// Latin-1 disk) when it lists a folder, and makes UTF-8 of every name typed:
+// no chooser reaches such a file. The open chooser refuses its name typed in
+// its letters; the save chooser takes that as the new UTF-8 name it is.
+TEST(ChoosersAndNonUtf8Names, CannotReachThemAndTakeNoOtherFileForThem) {
+  TempDir dir;
+  WriteFile(dir.Path("GL2019.TXT"), "");
+  WriteFile(dir.Path("GL\xE9t\xE9.TXT"), "");
+  std::filesystem::create_directory(dir.Path("F\xF6lder"));
+  std::filesystem::create_directory(dir.Path("Ordner \xC3\xA4"));
+  QStringList listed;
+  QString warning;
+  ModalDriver open_driver({
+      When<QFileDialog>([&](QFileDialog* dialog) { dialog->setDirectory(FolderOf(dir)); }),
+      When<QFileDialog>(
+          [&](QFileDialog* dialog) {
+            listed = ListedFiles(dialog, FolderOf(dir));
+            return listed.contains("GL2019.TXT");
+          },
+          [&](QFileDialog* dialog) {
+            TypeNameAndAccept(dialog, PathIn(dir, "GL\xC3\xA9t\xC3\xA9.TXT"));
+          }),
+      When<QMessageBox>([&](QMessageBox* box) {
+        warning = box->text();
+        box->accept();
+      }),
+      When<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); }),
+  });
+  EXPECT_EQ(ChooseInputFile(nullptr), "");
+  EXPECT_EQ(listed, (QStringList{"GL2019.TXT", "Ordner \u00E4"}));
+  EXPECT_TRUE(warning.contains("GL\u00E9t\u00E9.TXT")) << warning.toStdString();
+
+  ModalDriver save_driver({When<QFileDialog>([&](QFileDialog* dialog) {
+    TypeNameAndAccept(dialog, PathIn(dir, "GL\xC3\xA9t\xC3\xA9.csv"));
+  })});
+  EXPECT_EQ(ChooseOutputFile(nullptr), dir.Path("GL\xC3\xA9t\xC3\xA9.csv"));
+}
+
 }  // namespace
 }  // namespace velmarro
