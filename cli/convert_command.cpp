@@ -152,10 +152,12 @@ int RunPlannedConversions(const std::vector<std::string>& args, std::ostream& ou
   JobsToWaitFor after;
   for (const JobPlan& job_plan : job_plans) after.push_back(job_plan.after);
   bool all_converted = true;
-  // Game logs are converted side by side, two per core: a job that waits for
-  // its schedule to reach the disk leaves its core to the other. What each
-  // one says goes out whole and in the order they were named.
-  const unsigned workers = 2 * std::max(1u, std::thread::hardware_concurrency());
+  // Game logs are converted side by side, by default two per core: a job
+  // that waits for its schedule to reach the disk leaves its core to the
+  // other. What each one says goes out whole and in the order they were
+  // named.
+  const unsigned workers =
+      plan.jobs_at_once.value_or(2 * std::max(1u, std::thread::hardware_concurrency()));
   RunJobsInOrder<JobOutcome>(
       plan.jobs.size(), workers, after,
       [&](std::size_t index) { return RunJob(plan, job_plans, index); },

@@ -22,8 +22,9 @@ cd "$work/files"
 mkdir logs out
 touch GL2019.TXT gl2018.txt 2019SKED.TXT notes.md other.csv logs/GL1999.TXT
 
-# Every option --help lists, one per line, sorted.
-"$convert" --help | grep -oE '^ +(-[a-z]|--[a-z-]+)(, --[a-z-]+)?' | tr -d ' ' | tr ',' '\n' |
+# Every option --help lists (at the start of its own line), one per line,
+# sorted.
+"$convert" --help | grep -oE '^  (-[a-z]|--[a-z-]+)(, --[a-z-]+)?' | tr -d ' ' | tr ',' '\n' |
   sort >../help-options
 
 # bash: what COMPREPLY holds, sorted and on one line, for the words given.
