@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <filesystem>
 
@@ -25,6 +26,20 @@ std::optional<std::string> ParseSeasons(std::string_view text,
   }
   if (*first > *last) return "--season " + std::string(text) + " ends before it begins";
   seasons = SeasonRange{*first, *last};
+  return std::nullopt;
+}
+
+// Reads -j's count, a whole number of at least 1, into `jobs_at_once`; a
+// usage error comes back as its message.
+std::optional<std::string> ParseJobsAtOnce(std::string_view option, std::string_view text,
+                                           std::optional<unsigned>& jobs_at_once) {
+  unsigned count = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (error != std::errc() || end != text.data() + text.size() || count < 1) {
+    return "option " + std::string(option) + " needs a number of game logs of 1 or more, not '" +
+           std::string(text) + "'";
+  }
+  jobs_at_once = count;
   return std::nullopt;
 }
 
@@ -58,6 +73,8 @@ const std::string_view kConvertCommandUsage =
     "                   DIR is made, with its parents, when it is missing\n"
     "  --season YEARS   keep only the games of YEARS, a year such as 1995 or a\n"
     "                   range such as 1903-1910; the others are not numbered\n"
+    "  -j, --jobs N     convert N game logs at once (by default two per core);\n"
+    "                   -j 1 converts them one after another\n"
     "  -h, --help       show this help and exit\n"
     "  --version        show the version and exit\n"
     "\n"
@@ -104,6 +121,19 @@ std::optional<std::string> ParseConvertArguments(const std::vector<std::string>&
       if (arg == "--season" && i + 1 == args.size()) return "option --season needs YEARS";
       const std::string years = arg == "--season" ? args[++i] : arg.substr(arg.find('=') + 1);
       if (std::optional<std::string> problem = ParseSeasons(years, plan.seasons)) return problem;
+    } else if (arg == "-j" || arg == "--jobs" || arg.starts_with("--jobs=") ||
+               (arg.starts_with("-j") && arg.size() > 2)) {
+      const std::string option = arg.starts_with("--") ? "--jobs" : "-j";
+      if (plan.jobs_at_once) return "option " + option + " is given twice";
+      if ((arg == "-j" || arg == "--jobs") && i + 1 == args.size()) {
+        return "option " + option + " needs a number";
+      }
+      const std::string count = arg == "-j" || arg == "--jobs" ? args[++i]
+                                : arg.starts_with("--")      ? arg.substr(arg.find('=') + 1)
+                                                             : arg.substr(2);
+      if (std::optional<std::string> problem = ParseJobsAtOnce(option, count, plan.jobs_at_once)) {
+        return problem;
+      }
     } else {
       return "unknown option " + arg;
     }

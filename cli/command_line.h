@@ -21,6 +21,9 @@ struct CommandPlan {
   // The folder given with -o, where the schedules go.
   std::optional<std::string> folder;
   std::optional<SeasonRange> seasons;
+  // How many game logs are converted at once, given with -j; by default
+  // two per core.
+  std::optional<unsigned> jobs_at_once;
   bool help = false;
   bool version = false;
 };

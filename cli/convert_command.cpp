@@ -103,14 +103,16 @@ bool Convert(const ConversionJob& job, const JobPlan& job_plan, std::optional<Se
   return true;
 }
 
-// How many game logs are converted side by side: two per core, so that a
-// job that waits for its schedule to reach the disk leaves its core to the
-// other; fewer when the files the process may still open would not do for
-// that many. A low limit slows a run down, and fails no job.
-unsigned JobsAtOnce() {
-  const unsigned per_core = 2 * std::max(1u, std::thread::hardware_concurrency());
+// How many game logs are converted side by side: as many as -j asks, by
+// default two per core, so that a job that waits for its schedule to reach
+// the disk leaves its core to the other; fewer when the files the process
+// may still open would not do for that many. A low limit slows a run down,
+// and fails no job.
+unsigned JobsAtOnce(std::optional<unsigned> asked) {
+  const unsigned wanted =
+      asked.value_or(2 * std::max(1u, std::thread::hardware_concurrency()));
   const std::size_t files = platform::FilesLeftToOpen() / kFilesPerJob;
-  return static_cast<unsigned>(std::clamp<std::size_t>(files, 1, per_core));
+  return static_cast<unsigned>(std::clamp<std::size_t>(files, 1, wanted));
 }
 
 // What one game log's conversion said, and whether it succeeded.
@@ -176,7 +178,7 @@ int RunPlannedConversions(const std::vector<std::string>& args, std::ostream& ou
   bool all_converted = true;
   // What each one says goes out whole and in the order they were named.
   RunJobsInOrder<JobOutcome>(
-      plan.jobs.size(), JobsAtOnce(),
+      plan.jobs.size(), JobsAtOnce(plan.jobs_at_once),
       [&](std::size_t index) { return RunJob(plan, job_plans, index); },
       [&](JobOutcome& outcome) {
         if (outcome.out_of_memory) {

@@ -9,6 +9,7 @@ const char* DescribeErrorCode(int code) {
     case kCodeNoCodeGiven: return "the system reported a failure without a reason";
     case kCodeNotOpen: return "the file is not open";
     case kCodeFileNotFound: return "the file does not exist";
+    case kCodeAlreadyOpen: return "the file is open already";
     case kCodeShortWriteOther: return "the device took only part of the data";
     case kCodeDiskFull: return "the disk is full";
     case kCodeInputEnded: return "the input ended";

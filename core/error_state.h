@@ -23,7 +23,8 @@ class ErrorState {
   // 51. Codes of 241 and above end the process at once with exit code 255.
   int Record(RunFile file, int code);
 
-  // 0 until something failed, then the code of the latest failure.
+  // 0 until a code was recorded, then the latest one: a failure's, or 62 (the
+  // input ended) or 55 (a planned second open), which are no failures.
   int LastCode() const { return last_code_; }
 
   // The code of the first failure recorded for `file`, if any.

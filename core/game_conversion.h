@@ -10,10 +10,6 @@
 
 namespace velmarro {
 
-// Numbers the records of one run: a signed 16-bit count that wraps from
-// 32767 to -32768 without notice.
-using GameCounter = std::int16_t;
-
 // The number of the game after the one numbered `counter`.
 GameCounter NextGameCounter(GameCounter counter);
 

@@ -29,8 +29,9 @@ using FieldSelection = std::bitset<kFieldsPerRecord>;
 // grammar that never rejects input. Failures are recorded in the run's
 // ErrorState and give neutral results: empty text, or the end of the input.
 //
-// The rules (each has its case in FieldGrammar and RecordPerLine,
-// tests/core/game_log_reader_test.cpp):
+// The rules, each with its cases in tests/core/game_log_reader_test.cpp: the
+// fields in the table FieldGrammar (blocks of 1 and 2 bytes for the mark),
+// the records in the table RecordPerLine and the GameLogRecords tests:
 // - A UTF-8 byte-order mark (EF BB BF) that opens the input is passed over;
 //   anywhere else, or cut short, its bytes are text.
 // - Blanks before a field are skipped. A field that then starts with a quote

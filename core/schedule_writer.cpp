@@ -81,7 +81,7 @@ void ScheduleWriter::HandOverBuffer() {
 }
 
 bool ScheduleWriter::HandOver(std::string_view bytes) {
-  // One write takes at most 4 GiB; a larger piece (a huge field) goes out in parts.
+  // One write takes at most 1 GiB; a larger piece (a huge field) goes out in parts.
   constexpr std::size_t kLargestWrite = std::size_t{1} << 30;
   do {
     const auto size = static_cast<std::uint32_t>(std::min(bytes.size(), kLargestWrite));

@@ -19,9 +19,13 @@ inline constexpr int kGameNumberDigits = 15;
 inline constexpr std::int16_t kScheduledGameKind = 2;
 inline constexpr std::int16_t kResultNotYetPlayed = 0;
 
+// Numbers the records of one run: a signed 16-bit count that wraps from
+// 32767 to -32768 without notice.
+using GameCounter = std::int16_t;
+
 // The values of one schedule line that differ from game to game.
 struct ScheduleRow {
-  std::int16_t game_counter = 0;
+  GameCounter game_counter = 0;
   std::string date;
   long double game_number = 0;
   std::string visiting_team;

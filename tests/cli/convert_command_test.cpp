@@ -291,6 +291,10 @@ TEST(ConvertCommand, UsageErrors) {
       {"--season", "1905-", "GL.TXT"}, {"--season", "1905-1906-1907", "GL.TXT"},
       {"--season=", "GL.TXT"}, {"GL.TXT", "--season"},
       {"--season", "1905", "--season", "1906", "GL.TXT"},
+      // Jobs at once: a whole number of at least 1, given once.
+      {"-j", "0", "GL.TXT"}, {"-j", "-1", "GL.TXT"}, {"--jobs=x", "GL.TXT"}, {"-j1.5", "GL.TXT"},
+      {"--jobs", "", "GL.TXT"}, {"-j", "99999999999999999999", "GL.TXT"}, {"GL.TXT", "-j"},
+      {"-j", "2", "--jobs", "3", "GL.TXT"},
       // Standard input has no name to make a schedule name of.
       {"-"}, {"-o", "d", "-"}, {"-o", "d", "GL.TXT", "-"}};
   for (const auto& args : cases) {
@@ -301,11 +305,20 @@ TEST(ConvertCommand, UsageErrors) {
   }
 }
 
+TEST(ConvertCommand, AJobsCountThatIsNoWholeNumberOfOneOrMoreSaysWhy) {
+  CommandResult result = RunCommand({"-j", "0", "GL.TXT"});
+  EXPECT_EQ(result.status, kExitUsage);
+  EXPECT_EQ(result.err,
+            "velmarro-convert: option -j needs a number of game logs of 1 or more, not '0'\n"
+            "Try 'velmarro-convert --help' for more.\n");
+}
+
 TEST(ConvertCommand, HelpAndVersionGoToStandardOutput) {
   CommandResult help = RunCommand({"--help"});
   EXPECT_EQ(help.status, kExitConverted);
   EXPECT_NE(help.out.find("Usage: velmarro-convert GAMELOG [SCHEDULE]"), std::string::npos);
   EXPECT_NE(help.out.find("--season YEARS"), std::string::npos);
+  EXPECT_NE(help.out.find("-j, --jobs N"), std::string::npos);
   CommandResult version = RunCommand({"--version"});
   EXPECT_EQ(version.status, kExitConverted);
   EXPECT_EQ(version.out.rfind("velmarro-convert ", 0), 0u);

@@ -2,18 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace velmarro {
 namespace {
 
-TEST(DescribeErrorCode, NamesTheCommonCases) {
-  EXPECT_STREQ(DescribeErrorCode(53), "the file does not exist");
-  EXPECT_STREQ(DescribeErrorCode(76), "the folder does not exist");
-  EXPECT_STREQ(DescribeErrorCode(61), "the disk is full");
-  EXPECT_STREQ(DescribeErrorCode(12345), "an unexpected error");
-}
-
-TEST(DescribeErrorCode, TooManyOpenFilesIsNotANetworkError) {
-  EXPECT_STREQ(DescribeErrorCode(67), "too many files are open");
+// Every code the conversion records, by its number, with its words.
+TEST(DescribeErrorCode, EveryCodeHasItsWords) {
+  const std::pair<int, const char*> cases[] = {
+      {5, "the system refused the request"},
+      {7, "out of memory"},
+      {51, "the system reported a failure without a reason"},
+      {52, "the file is not open"},
+      {53, "the file does not exist"},
+      {55, "the file is open already"},
+      {57, "the device took only part of the data"},
+      {61, "the disk is full"},
+      {62, "the input ended"},
+      {64, "the file name is empty or holds * or ?"},
+      {67, "too many files are open"},
+      {68, "the drive does not exist"},
+      {70, "the file is in use or access is denied"},
+      {71, "the drive is not ready"},
+      {72, "the disk could not be read or written"},
+      {74, "the drive belongs to another device"},
+      {75, "the path is not valid"},
+      {76, "the folder does not exist"},
+      {77, "the pipe was closed by its reader"},
+      {12345, "an unexpected error"},
+  };
+  for (const auto& [code, words] : cases) EXPECT_STREQ(DescribeErrorCode(code), words) << code;
 }
 
 TEST(FailureDetail, NamesTheVerbThePathTheReasonAndTheCode) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,13 @@ using namespace std::string_literals;
 using namespace velmarro::test_support;
 
 // Reads field after field until the reader reports the end of the input.
-std::vector<std::string> ReadAllFields(const std::string& bytes, ErrorState* errors_out = nullptr) {
+std::vector<std::string> ReadAllFields(const std::string& bytes, ErrorState* errors_out = nullptr,
+                                       std::uint32_t block_size = kReadBlockSize) {
   TempDir dir;
   const std::string path = dir.Path("GL.TXT");
   WriteFile(path, bytes);
   ErrorState errors;
-  GameLogReader reader(errors);
+  GameLogReader reader(errors, block_size);
   EXPECT_EQ(reader.Open(path), 0);
   std::vector<std::string> fields;
   while (!reader.AtEnd() && fields.size() < 10000) fields.push_back(reader.ReadField());
@@ -40,12 +42,13 @@ struct GrammarCase {
   const char* name;
   std::string input;
   std::vector<std::string> fields;
+  std::uint32_t block_size = kReadBlockSize;
 };
 
 class FieldGrammar : public ::testing::TestWithParam<GrammarCase> {};
 
 TEST_P(FieldGrammar, ReadsTheFieldsOfTheInput) {
-  EXPECT_EQ(ReadAllFields(GetParam().input), GetParam().fields);
+  EXPECT_EQ(ReadAllFields(GetParam().input, nullptr, GetParam().block_size), GetParam().fields);
 }
 
 const std::string kLongField(1000, 'z');
@@ -68,6 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         GrammarCase{"DoubledQuoteSplitsTwoFields", "\"a\"\"b\"", {"a", "b"}},
         GrammarCase{"TextAfterClosingQuoteStartsNextField", "\"abc\"xyz,", {"abc", "xyz"}},
         GrammarCase{"BlanksAfterClosingQuoteThenComma", "\"abc\"  ,", {"abc"}},
+        GrammarCase{"TabsAfterClosingQuoteThenComma", "\"abc\"\t \t,d", {"abc", "d"}},
+        GrammarCase{"TabsAfterClosingQuoteThenLineEnd", "\"abc\"\t\r\nd", {"abc", "d"}},
         GrammarCase{"QuotedFieldsWithoutComma", "\"a\" \"b\",", {"a", "b"}},
         GrammarCase{"TabDroppedFromBareField", "a\tb,", {"ab"}},
         GrammarCase{"LineFeedEndsBareField", "a\nb,", {"a", "b"}},
@@ -91,6 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
         GrammarCase{"SecondByteOrderMarkIsText", "\xEF\xBB\xBF\xEF\xBB\xBF" "ab",
                     {"\xEF\xBB\xBF" "ab"}},
         GrammarCase{"ByteOrderMarkAfterBlankIsText", " \xEF\xBB\xBF,", {"\xEF\xBB\xBF"}},
+        GrammarCase{"ByteOrderMarkReadInOneByteBlocks", "\xEF\xBB\xBF\"x\",y", {"x", "y"}, 1},
+        GrammarCase{"ByteOrderMarkReadInTwoByteBlocks", "\xEF\xBB\xBF" "ab,c", {"ab", "c"}, 2},
+        GrammarCase{"PartOfAByteOrderMarkReadInOneByteBlocksIsText", "\xEF\xBB,x",
+                    {"\xEF\xBB", "x"}, 1},
         GrammarCase{"LongFieldReturnedWhole", "\"" + kLongField + "\"," + kLongField,
                     {kLongField, kLongField}},
         GrammarCase{"CarriageReturnAndLineFeedInTwoBlocks",
