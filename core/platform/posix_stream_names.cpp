@@ -72,10 +72,6 @@ bool WasGiven(int fd) {
   return flags >= 0 && (flags & FD_CLOEXEC) == 0;
 }
 
-FileIdentity IdentityOf(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), {}};
-}
-
 }  // namespace
 
 std::optional<int> DescriptorNamed(const std::string& path) {

@@ -1,8 +1,10 @@
 #pragma once
 
 // What the POSIX file layer's sources share: the Windows errors that POSIX
-// errors stand for, the signals that must not end a write, and opening a
-// file held as no other open may hold it.
+// errors stand for, the signals that must not end a write, opening a file
+// held as no other open may hold it, and which file a name is.
+
+#include <sys/stat.h>
 
 #include <optional>
 #include <string>
@@ -39,6 +41,15 @@ std::optional<std::string> LinkTarget(const std::string& path);
 
 // As many links as the system itself follows before it gives up (ELOOP).
 inline constexpr int kMostLinksFollowed = 40;
+
+// Which file a name is (posix_file_identity.cpp): the path `path` leads to
+// once symbolic links are followed, the last one included, even when what
+// it points at is not there yet; the folder a path's file is in ("." for a
+// bare name); and the identity of the file `info` describes, by the `name`
+// it would have in that folder when it is not there yet.
+std::string FollowLinks(std::string path);
+std::string FolderOf(const std::string& path);
+FileIdentity IdentityOf(const struct stat& info, std::string name = {});
 
 // The descriptor a name stands for (see NamesStream), links followed: "-"
 // is not among them, as it stands for input or output by direction.
