@@ -85,7 +85,9 @@ const std::string_view kConvertCommandUsage =
     "where it would be more open. A game log is never written over; it is\n"
     "read shared with other readers, so runs may read one at once.\n"
     "Exit status: 0 when every game log was converted, 1 when any failed,\n"
-    "2 on a usage error; 128 + N when signal N ended the run (130 for Ctrl-C).\n";
+    "2 on a usage error; 128 + N when signal N ended the run (130 for Ctrl-C;\n"
+    "on Windows 0xC000013A for Ctrl-C, Ctrl-Break or a closed console); 255\n"
+    "when the system itself is damaged (its memory or environment).\n";
 
 std::string GameLogName(const std::string& game_log) {
   return IsStandardStream(game_log) ? "standard input" : game_log;

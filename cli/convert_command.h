@@ -6,7 +6,15 @@
 
 namespace velmarro {
 
-// Exit statuses of velmarro-convert.
+// Every exit status velmarro-convert ends with, and where each is decided;
+// --help (kConvertCommandUsage) and so the manual page list them all:
+//   0           every game log converted         kExitConverted, below
+//   1           any game log failed              kExitSomeFailed, below
+//   2           a usage error                    kExitUsage, below
+//   128 + N     signal N ended the run (POSIX)   core/platform/posix_new_files.cpp
+//   0xC000013A  Ctrl-C, Ctrl-Break or a closed   core/platform/win32_replacement.cpp
+//               console ended it (Windows)
+//   255         the system itself is damaged     kExitSystemDamaged, core/error_state.cpp
 inline constexpr int kExitConverted = 0;
 inline constexpr int kExitSomeFailed = 1;
 inline constexpr int kExitUsage = 2;

@@ -28,8 +28,10 @@ inline constexpr int kCodeBadPath = 75;          // the path is not valid; anyth
 inline constexpr int kCodeFolderNotFound = 76;   // a folder of the path does not exist
 inline constexpr int kCodePipeClosed = 77;       // the reader of a pipe went away
 // The system itself is damaged (its memory arena, a memory block or its
-// environment): codes from here on end the process at once with 255.
+// environment): codes from here on end the process at once with
+// kExitSystemDamaged.
 inline constexpr int kFirstFatalCode = 241;
+inline constexpr int kExitSystemDamaged = 255;
 
 // Plain words for an error code, such as "the file does not exist".
 const char* DescribeErrorCode(int code);

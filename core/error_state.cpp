@@ -13,7 +13,7 @@ int ErrorState::Record(RunFile file, int code) {
   if (code == 0) code = kCodeNoCodeGiven;
   // The system itself is in trouble (its memory or environment is damaged):
   // nothing the run does next can be trusted.
-  if (code >= kFirstFatalCode) std::_Exit(255);
+  if (code >= kFirstFatalCode) std::_Exit(kExitSystemDamaged);
   last_code_ = code;
   if (!IsFailure(code)) return code;
   std::optional<int>& failure =

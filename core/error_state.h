@@ -20,7 +20,8 @@ enum class RunFile { kGameLog, kSchedule };
 class ErrorState {
  public:
   // Records `code` as the last error code and returns it; 0 is recorded as
-  // 51. Codes of 241 and above end the process at once with exit code 255.
+  // 51. Codes of 241 and above end the process at once with exit code 255
+  // (kExitSystemDamaged; velmarro-convert's statuses: cli/convert_command.h).
   int Record(RunFile file, int code);
 
   // 0 until a code was recorded, then the latest one: a failure's, or 62 (the

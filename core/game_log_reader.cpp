@@ -63,7 +63,9 @@ class FieldText {
 // A field that lies whole in [begin, end) and is ended by a comma there:
 // quoted with the comma right after its closing quote, or unquoted with
 // nothing in it that is dropped or ends it otherwise. `next` is the byte
-// after the comma, or null when the field is not of that kind.
+// after the comma, or null when the field is not of that kind. The fast
+// path of the quote rule, whose general form is ReadQuotedField and
+// ScanDelimiter: anything else after the closing quote goes there.
 struct FieldInBlock {
   const std::uint8_t* text_begin = nullptr;
   const std::uint8_t* text_end = nullptr;
@@ -260,6 +262,8 @@ std::size_t GameLogReader::PassOverFieldsInBlock(const FieldSelection& keep, std
   return field;
 }
 
+// The quote rule in general; FindFieldEndedByComma takes the common `",`
+// case before it.
 GameLogReader::FieldEnd GameLogReader::ReadQuotedField(std::string* text) {
   FieldText collected(text);
   for (;;) {

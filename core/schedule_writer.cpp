@@ -91,6 +91,9 @@ bool ScheduleWriter::HandOver(std::string_view bytes) {
       Fail(CodeOfWindowsError(status.error));
       return false;
     }
+    // The file layer's Write counts what went out before a failure
+    // (posix_file_layer.cpp, win32_file_layer.cpp); less than all is a full
+    // disk for a disk file, a device's or pipe's refusal otherwise.
     if (count < size) {
       Fail(disk_file_ ? kCodeDiskFull : kCodeShortWriteOther);
       return false;

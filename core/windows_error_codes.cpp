@@ -7,7 +7,8 @@
 namespace velmarro {
 namespace {
 
-// The codes of the Windows errors 0 to 39, in order. The damaged arena,
+// The codes of the Windows errors 0 to 39, in order. On POSIX errno becomes
+// one of these errors first, in core/platform/posix_support.cpp. The damaged arena,
 // block and environment (7, 9, 10) give a fatal code.
 constexpr std::array<int, 40> kCodesOfFirstErrors = {
     0,                    //  0 ERROR_SUCCESS (recorded as 51)

@@ -124,7 +124,8 @@ FileStatus ReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::ui
 
 FileStatus Write(FileHandle handle, const void* bytes, std::uint32_t size, std::uint32_t* count) {
   // Goes on after a partial write, as a Windows disk write does; an error
-  // after some bytes went out is reported as the short count.
+  // after some bytes went out is reported as the short count, which
+  // ScheduleWriter::HandOver turns into 61 or 57.
   const char* next = static_cast<const char*>(bytes);
   std::uint32_t written = 0;
   while (written < size) {

@@ -54,7 +54,8 @@ NewFiles& TheNewFiles() {
   ::sigaddset(&just_this, signal);
   ::raise(signal);
   ::pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
-  // Not reached: the signal's default action ends the process.
+  // Not reached: the signal's default action ends the process (one of
+  // velmarro-convert's statuses, cli/convert_command.h).
   ::_exit(128 + signal);
 }
 

@@ -37,7 +37,8 @@ bool ParentFolderExists(const std::string& path) {
   return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// errno, as the Windows error it stands for, and the code that gives:
+// errno, as the Windows error it stands for, and the code that gives (the
+// Windows error becomes the code in core/windows_error_codes.cpp):
 //   ENOENT, file missing in an existing folder  file not found      kCodeFileNotFound
 //   ENOENT with a missing folder, ENOTDIR       path not found      kCodeFolderNotFound
 //   EACCES, EPERM, EISDIR                       access denied       kCodeAccessDenied

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the Windows file layer's sources share: every kernel32 call made
-// quietly and judged by its last error, and opening a file without sharing.
+// quietly and judged by its last error, opening a file without sharing, and
+// the folder of a path.
 
 #include <windows.h>
 
@@ -38,5 +39,8 @@ inline HANDLE Win32Handle(FileHandle handle) { return reinterpret_cast<HANDLE>(h
 // opened.
 FileStatus OpenUnshared(const std::string& path, DWORD access, DWORD disposition,
                         FileHandle* handle, DWORD share = 0);
+
+// The folder a path's file is in ("." for a bare name), in win32_file_identity.cpp.
+std::string FolderOf(const std::string& path);
 
 }  // namespace velmarro::platform

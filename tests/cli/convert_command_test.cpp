@@ -319,6 +319,10 @@ TEST(ConvertCommand, HelpAndVersionGoToStandardOutput) {
   EXPECT_NE(help.out.find("Usage: velmarro-convert GAMELOG [SCHEDULE]"), std::string::npos);
   EXPECT_NE(help.out.find("--season YEARS"), std::string::npos);
   EXPECT_NE(help.out.find("-j, --jobs N"), std::string::npos);
+  // Every status the program can end with.
+  for (const char* status : {"0 when", "1 when", "2 on", "128 + N", "0xC000013A", "255\n"}) {
+    EXPECT_NE(help.out.find(status), std::string::npos) << status;
+  }
   CommandResult version = RunCommand({"--version"});
   EXPECT_EQ(version.status, kExitConverted);
   EXPECT_EQ(version.out.rfind("velmarro-convert ", 0), 0u);

@@ -111,10 +111,4 @@ FileChooserRequest OutputFileRequest(HWND owner, DWORD system_major_version) {
   return request;
 }
 
-void ShowNotice(const std::string& text) {
-  // A short pause lets the chooser that came before finish leaving the screen.
-  Sleep(5);
-  MessageBoxA(nullptr, text.c_str(), "Brannick", MB_OK | MB_TASKMODAL | MB_SETFOREGROUND);
-}
-
 }  // namespace velmarro::win32

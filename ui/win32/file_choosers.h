@@ -38,8 +38,4 @@ FileChooserRequest InputFileRequest(HWND owner, DWORD system_major_version);
 // "Save File": the schedule file (*.csv or *.txt).
 FileChooserRequest OutputFileRequest(HWND owner, DWORD system_major_version);
 
-// One line of text in a task-modal box captioned "Brannick", after a pause of
-// 5 ms; returns once the user has dismissed it.
-void ShowNotice(const std::string& text);
-
 }  // namespace velmarro::win32

@@ -4,6 +4,7 @@
 
 #include "ui/run_dialogs.h"
 #include "ui/win32/file_choosers.h"
+#include "ui/win32/notice.h"
 
 namespace velmarro::win32 {
 
