@@ -224,7 +224,7 @@ TEST_P(HostileFiles, ScheduleInAMissingFolderIsReportedAndNothingIsCreated) {
   EXPECT_FALSE(std::filesystem::exists(dir_.Path("no-such-folder")));
 }
 
-TEST_P(HostileFiles, ScheduleOnAFullDeviceRecordsADiskFull) {
+TEST_P(HostileFiles, ScheduleOnAFullDeviceRecordsADiskFullAs61) {
   const Conversion result = Convert(Season(1, 20), "/dev/full");
 
   EXPECT_EQ(result.counts.games, 20u);
@@ -237,7 +237,7 @@ TEST_P(HostileFiles, ScheduleOnAFullDeviceRecordsADiskFull) {
 // With the file-size limit the disk "fills" at a byte of the schedule: every
 // piece before it stands whole, the piece it falls in stands up to the
 // limit, nothing after it is written, and the full disk is recorded.
-TEST_P(HostileFiles, ScheduleFillingTheDiskMidRowIsCutAtTheLimit) {
+TEST_P(HostileFiles, ScheduleFillingTheDiskMidRowIsCutAtTheLimitWith61) {
   const std::string game_log = Season(1, 5);
   const Conversion full = Convert(game_log, SchedulePath());
   ASSERT_FALSE(full.schedule_failure);

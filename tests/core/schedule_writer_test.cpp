@@ -230,7 +230,7 @@ TEST(ScheduleWriter, AScheduleReplacedWholeChangesOnlyWhenNothingFailed) {
 #if !defined(_WIN32)
 // A pipe whose reader goes away while a long piece is on its way has taken
 // only part of it: a short write to something that is not a disk file.
-TEST_P(ScheduleWriterBuffers, PipeThatTakesPartOfAPieceRecordsAShortWrite) {
+TEST_P(ScheduleWriterBuffers, PipeThatTakesPartOfAPieceRecordsAShortWriteAs57) {
   TempDir dir;
   const std::string path = dir.Path("pipe");
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
@@ -280,7 +280,7 @@ TEST_P(ScheduleWriterBuffers, CloseThatFailsIsRecorded) {
   EXPECT_TRUE(errors.FailureOf(RunFile::kSchedule).has_value());
 }
 
-TEST(ScheduleWriter, DeviceThatRefusesWritesReportsEachPiece) {
+TEST(ScheduleWriter, DeviceThatRefusesWritesReportsEachPieceAs61) {
   ErrorState errors;
   ScheduleWriter writer(errors);
   writer.Open("/dev/full");

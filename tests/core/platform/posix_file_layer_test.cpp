@@ -51,14 +51,30 @@ TEST(PosixFileLayer, LockedFileGivesSharingViolation) {
   Close(first);
 }
 
-// Each system error, by the Windows error it stands for, gives its code.
+// Each system error, by the Windows error it stands for, gives its code: one
+// row for every errno the file layer maps (posix_support.cpp), and one for
+// the rest.
 TEST(PosixFileLayer, EachSystemErrorGivesItsCode) {
   struct Case {
     const char* name;
     int error;
     int code;
+    const char* path = "";
   };
   const Case cases[] = {
+      {"ENOENT in a folder that is there gives 53", ENOENT, 53, "/tmp/no-such-file"},
+      {"ENOENT in a missing folder gives 76", ENOENT, 76, "/no/such/folder/file"},
+      {"ENOTDIR gives 76, a file in the path", ENOTDIR, 76},
+      {"EACCES gives 70, access denied", EACCES, 70},
+      {"EPERM gives 70, access denied", EPERM, 70},
+      {"EISDIR gives 70, a folder", EISDIR, 70},
+      {"EROFS gives 70, write protected", EROFS, 70},
+      {"ENOMEM gives 7, out of memory", ENOMEM, 7},
+      {"EDQUOT gives 61, over the quota", EDQUOT, 61},
+      {"ENXIO gives 71, not ready", ENXIO, 71},
+      {"ENODEV gives 71, not ready", ENODEV, 71},
+      {"EINVAL gives 5, a request refused", EINVAL, 5},
+      {"ELOOP, as anything else, gives 75", ELOOP, 75},
       {"EIO gives 72, a device error", EIO, 72},
       {"EBUSY gives 70, in use (a mount point)", EBUSY, 70},
       {"ETXTBSY gives 70, in use (a running program)", ETXTBSY, 70},
@@ -74,7 +90,7 @@ TEST(PosixFileLayer, EachSystemErrorGivesItsCode) {
   };
   for (const Case& c : cases) {
     errno = c.error;
-    EXPECT_EQ(velmarro::CodeOfWindowsError(Failed().error), c.code) << c.name;
+    EXPECT_EQ(velmarro::CodeOfWindowsError(Failed(c.path).error), c.code) << c.name;
   }
 }
 
