@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/convert_command.h"
+#include "tests/support/stand_in_stream.h"
 #include "tests/support/test_files.h"
 
 namespace velmarro {
@@ -96,21 +97,6 @@ TEST(JobPlanOnWindows, AGameLogBehindARedirectionIsNeverWritten) {
   CloseHandle(input);
   EXPECT_EQ(ReadFile(dir.Path("other.csv")), kSchedule);
 }
-
-// Puts `handle` in place of one of the process's standard handles for a while.
-class StandInStream {
- public:
-  StandInStream(DWORD stream, HANDLE handle) : stream_(stream), saved_(GetStdHandle(stream)) {
-    SetStdHandle(stream_, handle);
-  }
-  ~StandInStream() { SetStdHandle(stream_, saved_); }
-  StandInStream(const StandInStream&) = delete;
-  StandInStream& operator=(const StandInStream&) = delete;
-
- private:
-  DWORD stream_;
-  HANDLE saved_;
-};
 
 // A handle no system call will answer about.
 const HANDLE kUnknownHandle = reinterpret_cast<HANDLE>(0x7ff0);

@@ -15,6 +15,7 @@
 #include "core/platform/file_layer.h"
 #include "core/schedule_writer.h"
 #include "core/windows_error_codes.h"
+#include "tests/support/stand_in_stream.h"
 #include "tests/support/test_files.h"
 
 namespace velmarro {
@@ -144,21 +145,6 @@ TEST(ScheduleWriterOnWindows, AScheduleInAMissingFolderGivesItsCode) {
   EXPECT_FALSE(writer.IsOpen());
   EXPECT_EQ(errors.LastCode(), kCodeFolderNotFound);
 }
-
-// Puts `handle` in place of one of the process's standard handles for a while.
-class StandInStream {
- public:
-  StandInStream(DWORD stream, HANDLE handle) : stream_(stream), saved_(GetStdHandle(stream)) {
-    SetStdHandle(stream_, handle);
-  }
-  ~StandInStream() { SetStdHandle(stream_, saved_); }
-  StandInStream(const StandInStream&) = delete;
-  StandInStream& operator=(const StandInStream&) = delete;
-
- private:
-  DWORD stream_;
-  HANDLE saved_;
-};
 
 // A file opened the way a command prompt opens a redirection: shared.
 HANDLE OpenShared(const std::string& path, DWORD access, DWORD disposition) {
