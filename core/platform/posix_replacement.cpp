@@ -142,9 +142,12 @@ FileStatus OpenReplacement(const std::string& path, Replacement* replacement,
   // A device, a pipe, a socket or a folder is not replaced; it is opened (or
   // refused) as ever, through whatever links lead there.
   struct stat info{};
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    return OpenForWriting(path, &replacement->file);
-  }
+  const bool reached = ::stat(path.c_str(), &info) == 0;
+  if (reached && !S_ISREG(info.st_mode)) return OpenForWriting(path, &replacement->file);
+  // Links are followed here only as far as the system follows them: one it
+  // refuses to (fs.protected_symlinks, nosymfollow, a loop) is refused, and
+  // only one that leads to nothing yet is followed by hand.
+  if (!reached && errno != ENOENT) return Failed(path);
   replacement->target = FollowLinks(path);
   const bool target_exists = ::stat(replacement->target.c_str(), &info) == 0;
   if (!target_exists && errno != ENOENT) return Failed(replacement->target);

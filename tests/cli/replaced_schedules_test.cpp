@@ -162,5 +162,25 @@ TEST(ReplacedSchedules, AFifoIsWrittenAsItStands) {
   EXPECT_EQ(ReadFile(dir.Path("got.csv")), "1,\"03/20/2019\",0,\"SEA\",\"OAK\",2,0\r\n");
 }
 
+// A link the system will not follow (in a sticky folder of another user's
+// under fs.protected_symlinks, or on a file system mounted nosymfollow) is
+// not followed by the program either: what it points at stays as it was.
+TEST(ReplacedSchedules, ALinkTheSystemWillNotFollowIsNotFollowed) {
+  TempDir dir;
+  WriteFile(dir.Path("GL.TXT"), Season(1));
+  WriteFile(dir.Path("victim.txt"), "precious\n");
+  const int status = RunShell(dir, R"(
+    mkdir links
+    unshare -m true 2>/dev/null || exit 99
+    unshare -m sh -c 'mount -t tmpfs -o nosymfollow none links || exit 99
+      ln -s "$PWD/victim.txt" links/s.csv && "$0" GL.TXT links/s.csv; echo "$?" > status' \
+      "$convert")");
+  if (status == 99) GTEST_SKIP() << "no tmpfs mounted nosymfollow may be made here";
+  EXPECT_EQ(ReadFile(dir.Path("status")), "1\n");
+  EXPECT_EQ(ReadFile(dir.Path("victim.txt")), "precious\n");
+  EXPECT_EQ(ReadFile(dir.Path("stderr")),
+            "velmarro-convert: cannot write links/s.csv: the path is not valid (error 75)\n");
+}
+
 }  // namespace
 }  // namespace velmarro
