@@ -27,9 +27,11 @@ std::optional<std::wstring> ArgumentLostInCodePage(const std::vector<std::string
       CommandLineToArgvW(command_line.c_str(), &count), FreeArguments);
   std::wstring argument_named = L"an argument";
   std::wstring given;
+  bool argument_lost = false;
   for (int index = 1; arguments && index < count; ++index) {
     const std::wstring argument = arguments.get()[index];
     if (platform::PathOfName(platform::NameOfPath(argument)).native() == argument) continue;
+    argument_lost = true;
     argument_named = L"argument " + std::to_wstring(index) + L", " + Quoted(argument) + L",";
     // Both ways of splitting the command line agree but for odd quoting.
     if (static_cast<std::size_t>(count) == args.size() + 1) {
@@ -38,6 +40,9 @@ std::optional<std::wstring> ArgumentLostInCodePage(const std::vector<std::string
     }
     break;
   }
+  // Only the program's own name, which is no argument, lost letters: its
+  // folder may be named in any script.
+  if (arguments && !argument_lost) return std::nullopt;
   return L"velmarro-convert: " + argument_named + L" has letters that this system's code page (" +
          std::to_wstring(GetACP()) + L") cannot hold" + given +
          L". Rename it, or use Windows 10 version 1903 or later, where every name works\n";

@@ -250,6 +250,14 @@ done
 [[ $(find "$work/run" -name '*.csv' | wc -l) == 2 ]] ||
   fail "code page 1252: a refused name was written: $(find "$work/run" -name '*.csv')"
 ls "$work/run" | grep -q '?' && fail "code page 1252: a name with question marks was made"
+# The program's own folder may hold any letters: only its arguments count.
+mkdir -p "$work/legacy/Дмитрий"
+cp "$work/legacy/velmarro-convert.exe" "$work/legacy/Дмитрий/"
+(cd "$work/run/Müller" &&
+  wine "$(windows_path "$work/legacy/Дмитрий/velmarro-convert.exe")" 'Zoë GL2019.TXT' own.csv) \
+  2>"$work/messages" </dev/null ||
+  fail "code page 1252: a program in a folder outside it refuses: $(cat "$work/messages")"
+expect_schedule "$work/run/Müller/own.csv" "code page 1252, the program's folder"
 
 ((failures == 0)) || { echo "wine_names: $failures failures" >&2; exit 1; }
 echo "PASS: names under wine"

@@ -17,12 +17,13 @@ namespace {
 // any case: Retrosheet names its files in upper case (GL2019.TXT), users
 // often in lower. The name in the case typed wins, then the first in byte
 // order; empty when there is none.
-QString WithDefaultExtension(const QFileInfo& typed, const QString& extension) {
-  const QString stem = typed.fileName();
+QString WithDefaultExtension(const QString& typed, const QString& extension) {
+  const QString stem = QFileInfo(typed).fileName();
   if (extension.isEmpty() || stem.isEmpty() || stem.contains('.')) return {};
+  const QString folder = typed.left(typed.size() - stem.size());
   const QString wanted = stem + '.' + extension;
   QString found;
-  QDirIterator names(typed.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+  QDirIterator names(folder, QDir::Files | QDir::Hidden | QDir::System);
   while (names.hasNext()) {
     const QString name = names.nextFileInfo().fileName();
     if (name.compare(wanted, Qt::CaseInsensitive) != 0) continue;
@@ -33,7 +34,7 @@ QString WithDefaultExtension(const QFileInfo& typed, const QString& extension) {
       found = name;
     }
   }
-  return found.isEmpty() ? QString() : typed.absoluteDir().filePath(found);
+  return found.isEmpty() ? QString() : folder + found;
 }
 
 }  // namespace
@@ -46,19 +47,21 @@ void ChooserDialog::accept() {
     QFileDialog::accept();
     return;
   }
-  const QFileInfo info(directory().absoluteFilePath(typed));
+  // Joined, never cleaned: ".." after a folder that is a link leads out of
+  // the folder linked to, as the system takes it.
+  const QString path = directory().absoluteFilePath(typed);
+  const QFileInfo info(path);
   if (info.isDir()) {
     setDirectory(info.absoluteFilePath());
     edit->clear();
     return;
   }
-  const QString found =
-      info.exists() ? info.absoluteFilePath() : WithDefaultExtension(info, defaultSuffix());
+  const QString found = info.exists() ? path : WithDefaultExtension(path, defaultSuffix());
   if (found.isEmpty()) {
     QFileDialog::accept();
     return;
   }
-  typed_choice_ = QDir::cleanPath(found);
+  typed_choice_ = found;
   QDialog::accept();
 }
 

@@ -323,6 +323,28 @@ TEST(OpenChooserTest, TakesATypedNameAsItIsOrWithTheDefaultExtensionInAnyCase) {
   }
 }
 
+// ".." after a folder that is a link leads where the system takes it: out of
+// the folder linked to, not back to the link's own folder, where another
+// game log of the same name waits.
+TEST(OpenChooserTest, ANameTypedThroughALinkIsTheFileTheSystemFinds) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path("logs/2019"));
+  WriteFile(dir.Path("logs/GL2019.TXT"), "the one named");
+  WriteFile(dir.Path("GL2019.TXT"), "another");
+  std::filesystem::create_directory_symlink(dir.Path("logs/2019"), dir.Path("link"));
+  for (const char* typed : {"link/../GL2019.TXT", "link/../GL2019", "link/../gl2019"}) {
+    SCOPED_TRACE(typed);
+    ModalDriver driver({When<QFileDialog>([&](QFileDialog* dialog) {
+      dialog->setDirectory(FolderOf(dir));
+      TypeNameAndAccept(dialog, typed);
+    })});
+    const std::string chosen = ChooseInputFile(nullptr);
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::equivalent(chosen, dir.Path("logs/GL2019.TXT"), error))
+        << chosen;
+  }
+}
+
 TEST(OpenChooserTest, AnUnknownNameIsRefusedEvenWithTheDefaultExtension) {
   TempDir dir;
   WriteFile(dir.Path("GL2019.TXT"), "");
