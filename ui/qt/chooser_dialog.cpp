@@ -1,11 +1,15 @@
 #include "ui/qt/chooser_dialog.h"
 
+#include <sys/stat.h>
+
 #include <utility>
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 
 #include "ui/qt/chooser_columns.h"
@@ -37,6 +41,14 @@ QString WithDefaultExtension(const QString& typed, const QString& extension) {
   return found.isEmpty() ? QString() : folder + found;
 }
 
+// True for a file on a disk, links followed. A FIFO or a device is no game
+// log: reading one waits for a writer that may never come, and the window
+// would hang.
+bool IsDiskFile(const QString& path) {
+  struct stat info{};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 void ChooserDialog::accept() {
@@ -59,6 +71,11 @@ void ChooserDialog::accept() {
   const QString found = info.exists() ? path : WithDefaultExtension(path, defaultSuffix());
   if (found.isEmpty()) {
     QFileDialog::accept();
+    return;
+  }
+  if (!IsDiskFile(found)) {
+    QMessageBox::warning(this, windowTitle(),
+                         tr("%1\nis not a file on a disk.").arg(QDir::toNativeSeparators(found)));
     return;
   }
   typed_choice_ = found;

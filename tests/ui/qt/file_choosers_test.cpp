@@ -1,6 +1,7 @@
 #include "ui/qt/file_choosers.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -365,6 +366,32 @@ TEST(OpenChooserTest, AnUnknownNameIsRefusedEvenWithTheDefaultExtension) {
     });
     EXPECT_EQ(ChooseInputFile(nullptr), "");
     EXPECT_TRUE(warned);
+  }
+}
+
+// Reading a FIFO or a device waits for a writer that may never come: the
+// chooser refuses it, typed whole or found with the default extension, and
+// stays open.
+TEST(OpenChooserTest, AFifoOrADeviceIsRefused) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.Path("GL2019.TXT").c_str(), 0600), 0);
+  for (const QString& typed : {PathIn(dir, "GL2019.TXT"), PathIn(dir, "GL2019"),
+                               QStringLiteral("/dev/zero")}) {
+    SCOPED_TRACE(typed.toStdString());
+    QString warning;
+    ModalDriver driver({
+        When<QFileDialog>([&](QFileDialog* dialog) {
+          dialog->setDirectory(FolderOf(dir));
+          TypeNameAndAccept(dialog, typed);
+        }),
+        When<QMessageBox>([&](QMessageBox* box) {
+          warning = box->text();
+          box->accept();
+        }),
+        When<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); }),
+    });
+    EXPECT_EQ(ChooseInputFile(nullptr), "");
+    EXPECT_TRUE(warning.endsWith("is not a file on a disk.")) << warning.toStdString();
   }
 }
 
