@@ -35,6 +35,16 @@ FileStatus MakeFolders(const std::string& path) {
   // One folder after the other below the root, each there already (made by
   // another run just now, say) or made here.
   const std::filesystem::path folder = PathOfName(path);
+  // Windows drops a space or dot that ends a folder's name when it makes
+  // the folder, but not from a path through it: the schedules would go to a
+  // folder that is not there. Such a name is refused before any is made.
+  for (const std::filesystem::path& part : folder.relative_path()) {
+    const std::wstring& name = part.native();
+    if (name != L"." && name != L".." && !name.empty() &&
+        (name.back() == L' ' || name.back() == L'.')) {
+      return FileStatus::Failure(ERROR_INVALID_NAME);
+    }
+  }
   std::filesystem::path made = folder.root_path();
   for (const std::filesystem::path& part : folder.relative_path()) {
     made /= part;

@@ -5,7 +5,8 @@
 # byte for byte; an interrupt or a kill half-way leaves no new file behind
 # and the schedule as it was, and Ctrl-C never ends the run with 0; a long
 # name is replaced as often as it is written; a replaced schedule keeps the
-# attributes wine shows; a read-only one is refused with 70 and kept.
+# attributes wine shows; a read-only one is refused with 70 and kept; an -o
+# folder whose name ends in a space or dot is refused before any is made.
 #
 #   tests/cli/wine_convert.sh WINDOWS_BIN_DIR
 set -euo pipefail
@@ -117,5 +118,16 @@ wine "$convert" GL.TXT ro.csv 2>err.log || status=$?
   fail "a read-only schedule: $status $(cat err.log)"
 [[ $(cat ro.csv) == read-only$'\r' ]] || fail "the read-only schedule was changed"
 [[ $(ls -A | grep -c velmarro) == 0 ]] || fail "new files left beside the read-only schedule"
+
+# --- an -o folder whose name ends in a space or dot -------------------------
+# Windows would make it without them and then find no folder of that name.
+for folder in 'sp ' 'made/dots.'; do
+  status=0
+  wine "$convert" -o "$folder" GL.TXT 2>err.log || status=$?
+  [[ $status == 1 ]] &&
+    grep -q "cannot make the folder $folder: the path is not valid (error 75)" err.log ||
+    fail "-o '$folder': $status $(cat err.log)"
+  [[ ! -e ${folder%% } && ! -e made ]] || fail "-o '$folder' made a folder: $(ls -A)"
+done
 
 echo "PASS: velmarro-convert.exe under wine"
