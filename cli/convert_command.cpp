@@ -18,7 +18,6 @@
 #include "core/game_conversion.h"
 #include "core/platform/file_layer.h"
 #include "core/windows_error_codes.h"
-#include "core/platform/file_names.h"
 
 #ifndef VELMARRO_VERSION
 #define VELMARRO_VERSION "unknown"
