@@ -53,6 +53,7 @@ std::string SeasonsText(SeasonRange seasons) {
 
 void Say(std::ostream& err, const std::string& message) { err << message + '\n'; }
 
+// velmarro-convert: cannot write 2019.csv: the disk is full (error 61)
 void SayCannot(std::ostream& err, const char* verb, const std::string& path, int code) {
   Say(err, std::string(kProgram) + ": cannot " + FailureDetail(verb, path, code));
 }
@@ -84,6 +85,8 @@ bool Convert(const ConversionJob& job, const JobPlan& job_plan, std::optional<Se
   if (read_failure) SayCannot(err, "read", game_log, *read_failure);
   if (write_failure) SayCannot(err, "write", schedule, *write_failure);
   if (read_failure || write_failure) {
+    // velmarro-convert: 2019.csv is left as it was
+    // velmarro-convert: no 2019.csv was written
     if (replaces && job_plan.schedule_exists) {
       Say(err, std::string(kProgram) + ": " + schedule + " is left as it was");
     } else if (replaces) {
@@ -91,6 +94,8 @@ bool Convert(const ConversionJob& job, const JobPlan& job_plan, std::optional<Se
     }
     return false;
   }
+  // GL2019.TXT: 2431 games read, 2430 rows written to GL2019.csv, 1 ties left out
+  // (with --season 1903-1910: ", 0 games outside seasons 1903-1910")
   std::string summary = game_log + ": " + std::to_string(counts.games) + " games read, " +
                         std::to_string(counts.rows) + " rows written to " + schedule + ", " +
                         std::to_string(counts.ties()) + " ties left out";
@@ -128,6 +133,12 @@ JobOutcome RunJob(const CommandPlan& plan, const std::vector<JobPlan>& job_plans
     std::ostringstream lines;
     const ConversionJob& job = plan.jobs[index];
     const JobPlan& job_plan = job_plans[index];
+    // A name read twice is decided in PlanJobs (cli/job_plan.cpp), what is
+    // read once in IdentifyReadOnce (core/platform/posix_stream_names.cpp):
+    //   velmarro-convert: will not read /dev/stdin: it can be read only once,
+    //   and standard input reads it
+    //   velmarro-convert: will not write GL2019.TXT: it is one of the game
+    //   logs to convert
     if (job_plan.reads_stream_of) {
       Say(lines, std::string(kProgram) + ": will not read " + GameLogName(job.game_log) +
                      ": it can be read only once, and " +
@@ -159,6 +170,8 @@ int RunPlannedConversions(const std::vector<std::string>& args, std::ostream& ou
                           std::ostream& err) {
   CommandPlan plan;
   if (std::optional<std::string> problem = ParseConvertArguments(args, plan)) {
+    // velmarro-convert: option -o needs a folder
+    // Try 'velmarro-convert --help' for more.
     Say(err, std::string(kProgram) + ": " + *problem + "\nTry 'velmarro-convert --help' for more.");
     return kExitUsage;
   }

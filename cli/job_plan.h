@@ -15,7 +15,9 @@ struct JobPlan {
   std::optional<std::string> refusal;
   // The job before it that reads the same stream, pipe, FIFO or device:
   // what one reading takes the other would not get, so this job does not
-  // run. (A disk file named twice is read by both jobs at once.)
+  // run. (A disk file named twice is read by both jobs at once.) What is
+  // read once: platform::IdentifyReadOnce; the refusal's words: RunJob in
+  // cli/convert_command.cpp.
   std::optional<std::size_t> reads_stream_of;
   // The schedule was there before the run: a failure leaves it as it was.
   bool schedule_exists = false;

@@ -43,6 +43,10 @@ std::optional<std::wstring> ArgumentLostInCodePage(const std::vector<std::string
   // Only the program's own name, which is no argument, lost letters: its
   // folder may be named in any script.
   if (arguments && !argument_lost) return std::nullopt;
+  // velmarro-convert: argument 1, "Дмитрий GL2019.TXT", has letters that
+  // this system's code page (1252) cannot hold: Windows passes it as
+  // "??????? GL2019.TXT", another name. Rename it, or use Windows 10 version
+  // 1903 or later, where every name works
   return L"velmarro-convert: " + argument_named + L" has letters that this system's code page (" +
          std::to_wstring(GetACP()) + L") cannot hold" + given +
          L". Rename it, or use Windows 10 version 1903 or later, where every name works\n";

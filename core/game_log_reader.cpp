@@ -136,14 +136,23 @@ platform::FileStatus GameLogReader::FetchFirstBlock(platform::FileHandle file,
   block_offset_ = start;
   index_ = 0;
   std::uint32_t count = 0;
-  platform::FileStatus status = platform::ReadAt(file, start, block_.get(), block_size_, &count);
+  const platform::FileStatus status =
+      platform::ReadAt(file, start, block_.get(), block_size_, &count);
   valid_ = count;
+  if (!status.ok || count == 0) return status;
+  return SkipByteOrderMark(file, start);
+}
+
+platform::FileStatus GameLogReader::SkipByteOrderMark(platform::FileHandle file,
+                                                      std::uint64_t start) {
   // A block smaller than the mark, or a pipe handing over only a few bytes,
   // may stop inside it: bytes that begin like the mark are completed first.
   auto begins_like_mark = [&] {
     const std::size_t length = std::min<std::size_t>(valid_, kByteOrderMark.size());
     return std::equal(block_.get(), block_.get() + length, kByteOrderMark.begin());
   };
+  platform::FileStatus status = platform::FileStatus::Success();
+  std::uint32_t count = valid_;
   while (status.ok && count > 0 && valid_ < kByteOrderMark.size() && begins_like_mark()) {
     status = platform::ReadAt(file, start + valid_, block_.get() + valid_, BlockRoom() - valid_,
                               &count);

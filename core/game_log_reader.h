@@ -114,9 +114,11 @@ class GameLogReader {
   // The block's size in memory: a whole byte-order mark fits, however small
   // the blocks fetched.
   std::uint32_t BlockRoom() const;
-  // Reads the first block at `start`, with more fetched while the bytes so
-  // far could still be a cut-off byte-order mark, and starts past the mark.
+  // Reads the first block at `start` and starts past a byte-order mark.
   platform::FileStatus FetchFirstBlock(platform::FileHandle file, std::uint64_t start);
+  // A UTF-8 byte-order mark (EF BB BF) that opens the first block is passed
+  // over; bytes that could still be one cut off are completed first.
+  platform::FileStatus SkipByteOrderMark(platform::FileHandle file, std::uint64_t start);
   // Leaves standard input where reading stopped and releases the file; the
   // first failure is the one returned.
   platform::FileStatus Release();

@@ -29,6 +29,7 @@ std::string ChooseUntilGiven(RunDialogs& dialogs, std::string (RunDialogs::*choo
   }
 }
 
+// Could not write /home/ana/dmb/2019.csv: the folder does not exist (error 76)
 std::string FailureNotice(const std::string& path, const char* verb, int code) {
   return "Could not " + FailureDetail(verb, path, code);
 }

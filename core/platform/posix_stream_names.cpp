@@ -106,6 +106,8 @@ FileIdentity IdentifyDescriptor(int fd) {
   return {0, 0, "/dev/fd/" + std::to_string(fd)};
 }
 
+// Used by PlanJobs (cli/job_plan.cpp, `reads_stream_of`); the refusal's
+// words are in RunJob, cli/convert_command.cpp.
 std::optional<FileIdentity> IdentifyReadOnce(const std::string& path) {
   std::optional<int> fd = DescriptorNamed(path);
   if (path == kStandardStreamName) fd = STDIN_FILENO;

@@ -16,7 +16,8 @@ namespace velmarro::platform {
 bool NamesStream(const std::string& path) { return path == kStandardStreamName; }
 
 // Standard input is read once; a named file, pipe or device is opened anew
-// by each reader, and only one job can name standard input.
+// by each reader, and only one job can name standard input. Used by PlanJobs
+// (cli/job_plan.cpp, `reads_stream_of`); the refusal's words: cli/convert_command.cpp.
 std::optional<FileIdentity> IdentifyReadOnce(const std::string& path) {
   if (path == kStandardStreamName) return FileIdentity{0, 0, std::string(kStandardStreamName)};
   return std::nullopt;

@@ -28,11 +28,11 @@ TEST(ErrorState, ZeroIsRecordedAs51) {
   EXPECT_EQ(errors.FailureOf(RunFile::kGameLog), 51);
 }
 
-TEST(ErrorState, EndOfInputAndSecondOpenAreNoFailures) {
+TEST(ErrorState, EndOfInput62AndSecondOpen55AreNoFailures) {
   ErrorState errors;
-  errors.Record(RunFile::kGameLog, kCodeInputEnded);
-  errors.Record(RunFile::kGameLog, kCodeAlreadyOpen);
-  EXPECT_EQ(errors.LastCode(), kCodeAlreadyOpen);
+  errors.Record(RunFile::kGameLog, 62);
+  errors.Record(RunFile::kGameLog, 55);
+  EXPECT_EQ(errors.LastCode(), 55);
   EXPECT_FALSE(errors.FailureOf(RunFile::kGameLog).has_value());
 }
 

@@ -103,7 +103,7 @@ TEST(ConvertGames, GameCutShortIsCompletedAndCounted) {
   EXPECT_EQ(out.schedule,
             "1,\"04/01/2023\",0,\"NYA\",\"SFN\",2,0\r\n"
             "2,\"04/02/2023\",2,\"BOS\",\"TOR\",2,0\r\n");
-  EXPECT_EQ(out.last_code, kCodeInputEnded);
+  EXPECT_EQ(out.last_code, 62);
 }
 
 TEST(ConvertGames, CounterWrapsAfter32767) {
@@ -262,13 +262,13 @@ TEST(ConvertGames, ByteOrderMarkChangesNothing) {
   EXPECT_EQ(season.counts.outside_seasons, 0u);
 }
 
-TEST(ConvertGames, ClosedFilesReadNothingAndWriteNothing) {
+TEST(ConvertGames, ClosedFilesReadNothingAndWriteNothingWith53) {
   ErrorState errors;
   GameLogReader reader(errors);
   ScheduleWriter writer(errors);
   ConversionCounts counts = ConvertGames(reader, writer);
   EXPECT_EQ(counts.games, 0u);
-  EXPECT_EQ(errors.LastCode(), kCodeFileNotFound);
+  EXPECT_EQ(errors.LastCode(), 53);
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         GrammarCase{"EmptyFile", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GameLogReader, EndOfDataMarkStopsEveryLaterRead) {
+TEST(GameLogReader, EndOfDataMarkStopsEveryLaterReadWith62) {
   TempDir dir;
   const std::string path = dir.Path("GL.TXT");
   WriteFile(path, "abc\x1A" "def,ghi\r\n");
@@ -120,7 +120,7 @@ TEST(GameLogReader, EndOfDataMarkStopsEveryLaterRead) {
   EXPECT_EQ(errors.LastCode(), 0);
   EXPECT_TRUE(reader.AtEnd());
   EXPECT_EQ(reader.ReadField(), "");
-  EXPECT_EQ(errors.LastCode(), kCodeInputEnded);
+  EXPECT_EQ(errors.LastCode(), 62);
   EXPECT_EQ(reader.ReadField(), "");
   EXPECT_TRUE(reader.AtEnd());
 }
@@ -141,18 +141,18 @@ TEST(GameLogReader, LastFieldConsumesTheLineEnd) {
   }
 }
 
-TEST(GameLogReader, ClosedReaderGivesNeutralResults) {
+TEST(GameLogReader, ClosedReaderGivesNeutralResultsWith52And53) {
   ErrorState errors;
   GameLogReader reader(errors);
   EXPECT_EQ(reader.ReadField(), "");
-  EXPECT_EQ(errors.LastCode(), kCodeNotOpen);
+  EXPECT_EQ(errors.LastCode(), 52);
   EXPECT_TRUE(reader.AtEnd());
-  EXPECT_EQ(errors.LastCode(), kCodeFileNotFound);
+  EXPECT_EQ(errors.LastCode(), 53);
   reader.Close();
-  EXPECT_EQ(errors.LastCode(), kCodeFileNotFound);
+  EXPECT_EQ(errors.LastCode(), 53);
 }
 
-TEST(GameLogReader, OpenFailures) {
+TEST(GameLogReader, OpenFailuresGive64Or53Or76Or70) {
   TempDir dir;
   WriteFile(dir.Path("GL.TXT"), "a\r\n");
   struct Case {
@@ -160,10 +160,10 @@ TEST(GameLogReader, OpenFailures) {
     int code;
   };
   const std::vector<Case> cases = {
-      {"", kCodeBadFileName},
-      {dir.Path("GL*.TXT"), kCodeBadFileName},
-      {dir.Path("GL?.TXT"), kCodeBadFileName},
-      {dir.Path("GL.TXT") + "\0.bak"s, kCodeBadFileName},
+      {"", 64},
+      {dir.Path("GL*.TXT"), 64},
+      {dir.Path("GL?.TXT"), 64},
+      {dir.Path("GL.TXT") + "\0.bak"s, 64},
       {dir.Path("missing.txt"), 53},
       {dir.Path("missing-folder/GL.TXT"), 76},
       {dir.Path("GL.TXT/GL.TXT"), 76},
@@ -176,13 +176,13 @@ TEST(GameLogReader, OpenFailures) {
     EXPECT_EQ(errors.FailureOf(RunFile::kGameLog), c.code) << c.path;
     EXPECT_FALSE(reader.IsOpen());
     EXPECT_TRUE(reader.AtEnd());
-    EXPECT_EQ(errors.LastCode(), kCodeFileNotFound) << c.path;
+    EXPECT_EQ(errors.LastCode(), 53) << c.path;
     EXPECT_EQ(reader.ReadField(), "");
-    EXPECT_EQ(errors.LastCode(), kCodeNotOpen) << c.path;
+    EXPECT_EQ(errors.LastCode(), 52) << c.path;
   }
 }
 
-TEST(GameLogReader, SecondOpenChangesNothing) {
+TEST(GameLogReader, SecondOpenGives55AndChangesNothing) {
   TempDir dir;
   const std::string path = dir.Path("GL.TXT");
   WriteFile(path, "a,b,c\r\n");
@@ -190,7 +190,7 @@ TEST(GameLogReader, SecondOpenChangesNothing) {
   GameLogReader reader(errors);
   ASSERT_EQ(reader.Open(path), 0);
   EXPECT_EQ(reader.ReadField(), "a");
-  EXPECT_EQ(reader.Open(path), kCodeAlreadyOpen);
+  EXPECT_EQ(reader.Open(path), 55);
   EXPECT_EQ(reader.ReadField(), "b");
   EXPECT_FALSE(errors.FailureOf(RunFile::kGameLog).has_value());
 }
@@ -328,7 +328,7 @@ TEST(GameLogRecords, RecordCutShortByTheEndIsCompletedWithEmptyFields) {
   std::vector<GameLogRecord> records = ReadAllRecords(bytes, errors);
   ASSERT_EQ(records.size(), 1u);
   ExpectRecordOfLine(records[0], 1, 20);
-  EXPECT_EQ(errors.LastCode(), kCodeInputEnded);
+  EXPECT_EQ(errors.LastCode(), 62);
   EXPECT_FALSE(errors.FailureOf(RunFile::kGameLog).has_value());
 }
 

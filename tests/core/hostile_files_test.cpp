@@ -179,7 +179,7 @@ TEST_P(HostileFiles, GameLogCutShortWhileReadEndsInsideTheCutLine) {
 
   EXPECT_EQ(counts.games, 100u);
   EXPECT_EQ(counts.rows, 100u);
-  EXPECT_EQ(errors.LastCode(), kCodeInputEnded);
+  EXPECT_EQ(errors.LastCode(), 62);
   EXPECT_FALSE(errors.FailureOf(RunFile::kGameLog));
   const std::string schedule = ReadFile(SchedulePath());
   EXPECT_EQ(schedule.substr(0, Row(1, 101).size()), Row(1, 101));
@@ -229,8 +229,8 @@ TEST_P(HostileFiles, ScheduleOnAFullDeviceRecordsADiskFullAs61) {
 
   EXPECT_EQ(result.counts.games, 20u);
   EXPECT_EQ(result.counts.rows, 20u);
-  EXPECT_EQ(result.schedule_failure, kCodeDiskFull);
-  EXPECT_EQ(result.last_code, kCodeDiskFull);
+  EXPECT_EQ(result.schedule_failure, 61);
+  EXPECT_EQ(result.last_code, 61);
   EXPECT_FALSE(result.game_log_failure);
 }
 
@@ -265,8 +265,8 @@ TEST_P(HostileFiles, ScheduleFillingTheDiskMidRowIsCutAtTheLimitWith61) {
       // Not ignoring SIGXFSZ here: the file layer must keep it from ending
       // the process.
       const Conversion cut = ConvertGameLogFile(SchedulePath());
-      return cut.counts.rows == 5 && cut.schedule_failure == kCodeDiskFull &&
-             cut.last_code == kCodeDiskFull && !cut.game_log_failure;
+      return cut.counts.rows == 5 && cut.schedule_failure == 61 && cut.last_code == 61 &&
+             !cut.game_log_failure;
     });
     EXPECT_EQ(ReadFile(SchedulePath()), schedule.substr(0, test.limit));
     EXPECT_TRUE(ReadFile(GameLogPath()) == game_log) << "the game log changed";

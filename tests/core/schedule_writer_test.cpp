@@ -113,17 +113,17 @@ TEST(ScheduleWriter, OpeningEmptiesAnExistingFileInPlace) {
   EXPECT_EQ(errors.LastCode(), 0);
 }
 
-TEST(ScheduleWriter, ClosedWriterWritesNothing) {
+TEST(ScheduleWriter, ClosedWriterWritesNothingAndGives52) {
   ErrorState errors;
   ScheduleWriter writer(errors);
   writer.WriteRow(Row(1, "d", 1, "v", "h"));
-  EXPECT_EQ(errors.LastCode(), kCodeNotOpen);
-  EXPECT_EQ(errors.FailureOf(RunFile::kSchedule), kCodeNotOpen);
+  EXPECT_EQ(errors.LastCode(), 52);
+  EXPECT_EQ(errors.FailureOf(RunFile::kSchedule), 52);
   writer.Close();
-  EXPECT_EQ(errors.LastCode(), kCodeNotOpen);
+  EXPECT_EQ(errors.LastCode(), 52);
 }
 
-TEST(ScheduleWriter, SecondOpenKeepsTheFileAndItsContent) {
+TEST(ScheduleWriter, SecondOpenGives55AndKeepsTheFileAndItsContent) {
   TempDir dir;
   const std::string path = dir.Path("s.csv");
   ErrorState errors;
@@ -131,23 +131,23 @@ TEST(ScheduleWriter, SecondOpenKeepsTheFileAndItsContent) {
   writer.Open(path);
   writer.WriteRow(Row(1, "d", 1, "v", "h"));
   writer.Open(path);
-  EXPECT_EQ(errors.LastCode(), kCodeAlreadyOpen);
+  EXPECT_EQ(errors.LastCode(), 55);
   writer.WriteRow(Row(2, "d", 1, "v", "h"));
   writer.Close();
   EXPECT_EQ(ReadFile(path), "1,\"d\",1,\"v\",\"h\",2,0\r\n2,\"d\",1,\"v\",\"h\",2,0\r\n");
 }
 
-TEST(ScheduleWriter, OpenFailuresTouchNoFile) {
+TEST(ScheduleWriter, OpenFailuresGive64Or76Or70AndTouchNoFile) {
   TempDir dir;
   struct Case {
     std::string path;
     int code;
   };
   const std::vector<Case> cases = {
-      {"", kCodeBadFileName},
-      {dir.Path("*.csv"), kCodeBadFileName},
-      {dir.Path("s?.csv"), kCodeBadFileName},
-      {dir.Path("s.csv") + "\0.txt"s, kCodeBadFileName},
+      {"", 64},
+      {dir.Path("*.csv"), 64},
+      {dir.Path("s?.csv"), 64},
+      {dir.Path("s.csv") + "\0.txt"s, 64},
       {dir.Path("missing-folder/s.csv"), 76},
       {dir.Path(""), 70},  // the folder itself
   };
@@ -219,7 +219,7 @@ TEST(ScheduleWriter, AScheduleReplacedWholeChangesOnlyWhenNothingFailed) {
     ASSERT_EQ(writer.Open(path), 0);
     EXPECT_TRUE(writer.ReplacesWhole());
     writer.WriteRow(Row(1, "d", 1, "v", "h"));
-    if (c.failed) errors.Record(*c.failed, kCodeDiskError);
+    if (c.failed) errors.Record(*c.failed, 72);
     EXPECT_EQ(ReadFile(path), "earlier\r\n");
     writer.Close();
     EXPECT_EQ(ReadFile(path), c.schedule);
@@ -255,7 +255,7 @@ TEST_P(ScheduleWriterBuffers, PipeThatTakesPartOfAPieceRecordsAShortWriteAs57) {
   writer.Close();
   reader.join();
   std::signal(SIGPIPE, old_handler);
-  EXPECT_EQ(errors.FailureOf(RunFile::kSchedule), kCodeShortWriteOther);
+  EXPECT_EQ(errors.FailureOf(RunFile::kSchedule), 57);
 }
 
 // Closing the descriptor behind the writer's back makes its own close fail.
@@ -286,7 +286,7 @@ TEST(ScheduleWriter, DeviceThatRefusesWritesReportsEachPieceAs61) {
   writer.Open("/dev/full");
   ASSERT_TRUE(writer.IsOpen());
   writer.WriteRow(Row(1, "d", 1, "v", "h"));
-  EXPECT_EQ(errors.FailureOf(RunFile::kSchedule), kCodeDiskFull);
+  EXPECT_EQ(errors.FailureOf(RunFile::kSchedule), 61);
   writer.Close();
   EXPECT_FALSE(writer.IsOpen());
 }

@@ -24,8 +24,6 @@ namespace {
 using namespace velmarro::test_support;
 
 constexpr platform::WindowsError kSharingViolation = ERROR_SHARING_VIOLATION;
-constexpr int kCodeSharingViolation = 70;
-constexpr int kCodeFolderNotFound = 76;
 const std::string kGameLog = "\"20230401\",\"0\",\"Sat\",\"NYA\"\r\n";
 
 ScheduleRow SomeRow() {
@@ -37,7 +35,7 @@ ScheduleRow SomeRow() {
   return row;
 }
 
-TEST(LockedGameLog, EveryOtherOpenFailsWithASharingViolation) {
+TEST(LockedGameLog, EveryOtherOpenFailsWithASharingViolation70) {
   TempDir dir;
   const std::string path = dir.Path("GL2023.TXT");
   WriteFile(path, kGameLog);
@@ -51,14 +49,14 @@ TEST(LockedGameLog, EveryOtherOpenFailsWithASharingViolation) {
 
   ErrorState second_errors;
   GameLogReader second_reader(second_errors);
-  EXPECT_EQ(second_reader.Open(path), kCodeSharingViolation);
+  EXPECT_EQ(second_reader.Open(path), 70);
   EXPECT_FALSE(second_reader.IsOpen());
 
   // The game log chosen as the schedule: refused, and not emptied either.
   ScheduleWriter writer(errors);
   writer.Open(path);
   EXPECT_FALSE(writer.IsOpen());
-  EXPECT_EQ(errors.LastCode(), kCodeSharingViolation);
+  EXPECT_EQ(errors.LastCode(), 70);
   writer.WriteRow(SomeRow());
   writer.Close();
 
@@ -67,7 +65,7 @@ TEST(LockedGameLog, EveryOtherOpenFailsWithASharingViolation) {
   EXPECT_EQ(ReadFile(path), kGameLog);
 }
 
-TEST(LockedSchedule, EveryOtherOpenFailsWithASharingViolation) {
+TEST(LockedSchedule, EveryOtherOpenFailsWithASharingViolation70) {
   TempDir dir;
   const std::string path = dir.Path("schedule.csv");
   ErrorState errors;
@@ -80,7 +78,7 @@ TEST(LockedSchedule, EveryOtherOpenFailsWithASharingViolation) {
   EXPECT_EQ(platform::OpenForWriting(path, &other).error, kSharingViolation);
   ErrorState reader_errors;
   GameLogReader reader(reader_errors);
-  EXPECT_EQ(reader.Open(path), kCodeSharingViolation);
+  EXPECT_EQ(reader.Open(path), 70);
 
   writer.Close();
   EXPECT_EQ(errors.LastCode(), 0);
@@ -132,18 +130,17 @@ TEST_P(MissingGameLog, GivesTheCodeOfTheSystemsError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MissingGameLog,
-    ::testing::Values(MissingCase{"FileInAnExistingFolder", "GL1999.TXT", kCodeFileNotFound},
-                      MissingCase{"MissingFolder", "no-such-folder\\GL1999.TXT",
-                                  kCodeFolderNotFound}),
+    ::testing::Values(MissingCase{"FileInAnExistingFolder53", "GL1999.TXT", 53},
+                      MissingCase{"MissingFolder76", "no-such-folder\\GL1999.TXT", 76}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ScheduleWriterOnWindows, AScheduleInAMissingFolderGivesItsCode) {
+TEST(ScheduleWriterOnWindows, AScheduleInAMissingFolderGives76) {
   TempDir dir;
   ErrorState errors;
   ScheduleWriter writer(errors);
   writer.Open(dir.Path("no-such-folder\\schedule.csv"));
   EXPECT_FALSE(writer.IsOpen());
-  EXPECT_EQ(errors.LastCode(), kCodeFolderNotFound);
+  EXPECT_EQ(errors.LastCode(), 76);
 }
 
 // A file opened the way a command prompt opens a redirection: shared.
@@ -230,7 +227,7 @@ TEST(StandardStreamsOnWindows, AGameLogBehindStandardInputCannotBecomeTheSchedul
     ScheduleWriter writer(errors);
     writer.Open(path);
     EXPECT_FALSE(writer.IsOpen());
-    EXPECT_EQ(errors.LastCode(), kCodeSharingViolation);
+    EXPECT_EQ(errors.LastCode(), 70);
     EXPECT_EQ(reader.ReadField(), "20230401");
     reader.Close();
   }
@@ -403,7 +400,7 @@ TEST(ReplacementOnWindows, AReadOnlyScheduleGives70AndStaysAsItWas) {
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
   const platform::FileStatus status = Replace(path, "new");
   EXPECT_FALSE(status.ok);
-  EXPECT_EQ(CodeOfWindowsError(status.error), kCodeSharingViolation);
+  EXPECT_EQ(CodeOfWindowsError(status.error), 70);
   EXPECT_EQ(ReadFile(path), "kept");
   EXPECT_EQ(NamesIn(dir.Path("")), std::set<std::string>{"s.csv"});
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -430,7 +427,7 @@ TEST(ReplacementOnWindows, ALockedScheduleGives70AndStaysAsItWas) {
   ASSERT_EQ(holder.Open(path), 0);
   const platform::FileStatus status = platform::PutReplacementInPlace(&replacement);
   EXPECT_FALSE(status.ok);
-  EXPECT_EQ(CodeOfWindowsError(status.error), kCodeSharingViolation);
+  EXPECT_EQ(CodeOfWindowsError(status.error), 70);
   holder.Close();
   EXPECT_EQ(ReadFile(path), "held");
   EXPECT_EQ(NamesIn(dir.Path("")).size(), 1u);
