@@ -135,8 +135,8 @@ JobOutcome RunJob(const CommandPlan& plan, const std::vector<JobPlan>& job_plans
     const JobPlan& job_plan = job_plans[index];
     // A name read twice is decided in PlanJobs (cli/job_plan.cpp), what is
     // read once in IdentifyReadOnce (core/platform/posix_stream_names.cpp):
-    //   velmarro-convert: will not read /dev/stdin: it can be read only once,
-    //   and standard input reads it
+    //   velmarro-convert: will not read /dev/fd/0: it can be read only once,
+    //   and /dev/stdin reads it
     //   velmarro-convert: will not write GL2019.TXT: it is one of the game
     //   logs to convert
     if (job_plan.reads_stream_of) {
