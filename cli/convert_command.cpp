@@ -128,7 +128,10 @@ JobOutcome RunJob(const CommandPlan& plan, const std::vector<JobPlan>& job_plans
     std::ostringstream lines;
     const ConversionJob& job = plan.jobs[index];
     const JobPlan& job_plan = job_plans[index];
-    if (job_plan.reads_stream_of) {
+    if (job_plan.game_log_refusal) {
+      Say(lines, std::string(kProgram) + ": will not read " + GameLogName(job.game_log) + ": " +
+                     *job_plan.game_log_refusal);
+    } else if (job_plan.reads_stream_of) {
       Say(lines, std::string(kProgram) + ": will not read " + GameLogName(job.game_log) +
                      ": it can be read only once, and " +
                      GameLogName(plan.jobs[*job_plan.reads_stream_of].game_log) + " reads it");
@@ -165,6 +168,11 @@ int RunPlannedConversions(const std::vector<std::string>& args, std::ostream& ou
   if (plan.help) return Show(kConvertCommandUsage, out, err);
   if (plan.version) return Show(std::string(kProgram) + " " + VELMARRO_VERSION + "\n", out, err);
   if (plan.folder) {
+    if (std::optional<std::string> refusal = FolderRefusal(*plan.folder)) {
+      Say(err, std::string(kProgram) + ": will not make the folder " + *plan.folder + ": " +
+                   *refusal);
+      return kExitSomeFailed;
+    }
     const platform::FileStatus made = platform::MakeFolders(*plan.folder);
     if (!made.ok) {
       SayCannot(err, "make the folder", *plan.folder, CodeOfWindowsError(made.error));

@@ -6,7 +6,10 @@
 # and the schedule as it was, and Ctrl-C never ends the run with 0; a long
 # name is replaced as often as it is written; a replaced schedule keeps the
 # attributes wine shows; a read-only one is refused with 70 and kept; an -o
-# folder whose name ends in a space or dot is refused before any is made.
+# folder whose name ends in a space or dot is refused before any is made;
+# names Windows takes for devices (CON, AUX, COM1, ...) are refused as
+# schedules, game logs and folders, never read or waited for, and NUL takes
+# a schedule and keeps nothing.
 #
 #   tests/cli/wine_convert.sh WINDOWS_BIN_DIR
 set -euo pipefail
@@ -129,5 +132,43 @@ for folder in 'sp ' 'made/dots.'; do
     fail "-o '$folder': $status $(cat err.log)"
   [[ ! -e ${folder%% } && ! -e made ]] || fail "-o '$folder' made a folder: $(ls -A)"
 done
+
+# --- names Windows takes for devices -----------------------------------------
+# A port or the console would be read or written for them; each run has a
+# time limit, so one that waits for a device fails.
+device_run() {  # EXPECTED_STATUS ARGUMENT...
+  local expected=$1 status=0
+  shift
+  timeout -k 5 60 wine "$convert" "$@" 2>"$log" </dev/null || status=$?
+  [[ $status == "$expected" ]] || fail "$*: exit status $status: $(cat "$log")"
+}
+log=$work/err.log
+rm -rf out && mkdir out && cd out
+cp ../GL.TXT .
+for schedule in AUX.csv com1 'Con .txt' 'COM¹.csv' NUL.csv; do
+  device_run 1 GL.TXT "$schedule"
+  device=$(tr '[:lower:]' '[:upper:]' <<<"${schedule%%[. ]*}")
+  grep -q "will not write $schedule: $device is a device name on Windows" "$log" ||
+    fail "$schedule: $(cat "$log")"
+done
+for schedule in NUL 'nul .'; do
+  device_run 0 GL.TXT "$schedule"
+  grep -q "2 rows written to $schedule," "$log" || fail "$schedule: $(cat "$log")"
+done
+[[ $(ls -A) == GL.TXT ]] || fail "schedules named for devices left $(ls -A | tr '\n' ' ')"
+device_run 1 -o made COM1 AUX CON NUL AUX.TXT lpt1.txt GL.TXT
+for game_log in COM1 AUX CON NUL AUX.TXT lpt1.txt; do
+  device=$(tr '[:lower:]' '[:upper:]' <<<"${game_log%%.*}")
+  grep -q "will not read $game_log: $device is a device name on Windows" "$log" ||
+    fail "the game log $game_log: $(cat "$log")"
+done
+[[ $(ls -A made) == GL.csv ]] || fail "game logs named for devices left $(ls -A made)"
+for folder in CON 'new/aux.d'; do
+  device_run 1 -o "$folder" GL.TXT
+  grep -q "will not make the folder $folder: [A-Z]* is a device name on Windows" "$log" ||
+    fail "-o $folder: $(cat "$log")"
+done
+[[ $(ls -A | tr '\n' ' ') == 'GL.TXT made ' ]] || fail "-o made $(ls -A | tr '\n' ' ')"
+cd ..
 
 echo "PASS: velmarro-convert.exe under wine"
