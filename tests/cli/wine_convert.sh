@@ -3,13 +3,13 @@
 # standard streams redirected onto a game log (wine hands the program
 # handles it cannot ask the volume of) are refused and leave the game log
 # byte for byte; an interrupt or a kill half-way leaves no new file behind
-# and the schedule as it was, and Ctrl-C never ends the run with 0; a long
-# name is replaced as often as it is written; a replaced schedule keeps the
-# attributes wine shows; a read-only one is refused with 70 and kept; an -o
-# folder whose name ends in a space or dot is refused before any is made;
-# names Windows takes for devices (CON, AUX, COM1, ...) are refused as
-# schedules, game logs and folders, never read or waited for, and NUL takes
-# a schedule and keeps nothing.
+# and the schedule as it was, and Ctrl-C never ends the run with 0, from the
+# very start on; a long name is replaced as often as it is written; a
+# replaced schedule keeps the attributes wine shows; a read-only one is
+# refused with 70 and kept; an -o folder whose name ends in a space or dot
+# is refused before any is made; names Windows takes for devices (CON, AUX,
+# COM1, ...) are refused as schedules, game logs and folders, never read or
+# waited for, and NUL takes a schedule and keeps nothing.
 #
 #   tests/cli/wine_convert.sh WINDOWS_BIN_DIR
 set -euo pipefail
@@ -95,6 +95,30 @@ status=$(interrupted INT)
 status=$(interrupted TERM)
 [[ $status != 0 ]] || fail "SIGTERM ended the run with 0"
 interrupted KILL >/dev/null
+
+# --- Ctrl-C from the very start ----------------------------------------------
+# As a terminal sends it: SIGINT is not ignored (as a script's background job
+# would have it). Before wine has its handler the signal ends the process
+# (130); after, the program's own handler (58).
+for delay in 0 0.1 0.2 0.3 0.45 0.7; do
+  rm -rf out && mkdir out && printf 'earlier\r\n' >out/s.csv && mkfifo fifo
+  env --default-signal=INT wine "$convert" - 'out\s.csv' <fifo 2>/dev/null &
+  runner=$!
+  exec 7>fifo
+  sleep "$delay"
+  kill -INT "$runner"
+  for _ in $(seq 100); do
+    kill -0 "$runner" 2>/dev/null || break
+    sleep 0.1
+  done
+  exec 7>&-
+  status=0
+  wait "$runner" || status=$?
+  rm fifo
+  [[ $status != 0 ]] || fail "Ctrl-C $delay s after the start ended the run with 0"
+  [[ $(ls -A out) == s.csv && $(cat out/s.csv) == earlier$'\r' ]] ||
+    fail "Ctrl-C $delay s after the start: $(ls -A out | tr '\n' ' ')"
+done
 
 # --- a long name is replaced as often as it is written ----------------------
 long=$(printf 'a%.0s' {1..220}).csv
