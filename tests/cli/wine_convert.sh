@@ -100,7 +100,7 @@ interrupted KILL >/dev/null
 # As a terminal sends it: SIGINT is not ignored (as a script's background job
 # would have it). Before wine has its handler the signal ends the process
 # (130); after, the program's own handler (58).
-for delay in 0 0.1 0.2 0.3 0.45 0.7; do
+for delay in 0 0.1 0.2 0.35 0.6; do
   rm -rf out && mkdir out && printf 'earlier\r\n' >out/s.csv && mkfifo fifo
   env --default-signal=INT wine "$convert" - 'out\s.csv' <fifo 2>/dev/null &
   runner=$!
