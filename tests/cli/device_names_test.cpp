@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -41,10 +40,10 @@ struct DeviceCase {
   std::string device;
 };
 const std::vector<DeviceCase> kSchedules = {
-    {"AUX.csv", "AUX"}, {"com1", "COM1"}, {"Con .txt", "CON"},          {"lpt9.csv", "LPT9"},
+    {"AUX.csv", "AUX"}, {"com1", "COM1"},   {"Con .txt", "CON"},          {"lpt9.csv", "LPT9"},
     {"prn.", "PRN"},    {"NUL.csv", "NUL"}, {"COM\xB9.csv", "COM\xB9"}};
-const std::vector<DeviceCase> kGameLogs = {{"COM1", "COM1"}, {"AUX", "AUX"},
-                                           {"CON", "CON"},   {"NUL", "NUL"},
+const std::vector<DeviceCase> kGameLogs = {{"COM1", "COM1"},   {"AUX", "AUX"},
+                                           {"CON", "CON"},     {"NUL", "NUL"},
                                            {"AUX.TXT", "AUX"}, {"lpt1.txt", "LPT1"}};
 const std::vector<DeviceCase> kFolders = {
     {"CON", "CON"}, {"NUL", "NUL"}, {"made/aux", "AUX"}, {"aux.d/made", "AUX"}};
