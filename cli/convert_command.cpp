@@ -133,13 +133,18 @@ JobOutcome RunJob(const CommandPlan& plan, const std::vector<JobPlan>& job_plans
     std::ostringstream lines;
     const ConversionJob& job = plan.jobs[index];
     const JobPlan& job_plan = job_plans[index];
-    // A name read twice is decided in PlanJobs (cli/job_plan.cpp), what is
-    // read once in IdentifyReadOnce (core/platform/posix_stream_names.cpp):
+    // A device name and a name read twice are refused in PlanJobs
+    // (cli/job_plan.cpp), what is read once is decided in IdentifyReadOnce
+    // (core/platform/posix_stream_names.cpp):
+    //   velmarro-convert: will not read COM1: COM1 is a device name on Windows
     //   velmarro-convert: will not read /dev/fd/0: it can be read only once,
     //   and /dev/stdin reads it
     //   velmarro-convert: will not write GL2019.TXT: it is one of the game
     //   logs to convert
-    if (job_plan.reads_stream_of) {
+    if (job_plan.game_log_refusal) {
+      Say(lines, std::string(kProgram) + ": will not read " + GameLogName(job.game_log) + ": " +
+                     *job_plan.game_log_refusal);
+    } else if (job_plan.reads_stream_of) {
       Say(lines, std::string(kProgram) + ": will not read " + GameLogName(job.game_log) +
                      ": it can be read only once, and " +
                      GameLogName(plan.jobs[*job_plan.reads_stream_of].game_log) + " reads it");
@@ -178,6 +183,11 @@ int RunPlannedConversions(const std::vector<std::string>& args, std::ostream& ou
   if (plan.help) return Show(kConvertCommandUsage, out, err);
   if (plan.version) return Show(std::string(kProgram) + " " + VELMARRO_VERSION + "\n", out, err);
   if (plan.folder) {
+    if (std::optional<std::string> refusal = FolderRefusal(*plan.folder)) {
+      Say(err, std::string(kProgram) + ": will not make the folder " + *plan.folder + ": " +
+                   *refusal);
+      return kExitSomeFailed;
+    }
     const platform::FileStatus made = platform::MakeFolders(*plan.folder);
     if (!made.ok) {
       SayCannot(err, "make the folder", *plan.folder, CodeOfWindowsError(made.error));

@@ -25,6 +25,20 @@ Identification IdentityOf(const std::string& name, platform::StandardStream stre
           FileIdentity{0, 0, platform::NameOfPath((error ? path : absolute).lexically_normal())}};
 }
 
+// Windows reads or writes the device itself for such a name, a port or the
+// console (a read that may never end), or loses what is written there.
+std::optional<std::string> DeviceRefusal(const std::string& name) {
+  const std::optional<platform::DeviceName> device = platform::DeviceOfName(name);
+  if (!device) return std::nullopt;
+  return device->device + " is a device name on Windows";
+}
+
+// The null device by its bare name is a schedule's place as /dev/null is.
+bool NamesNullDevice(const std::string& name) {
+  const std::optional<platform::DeviceName> device = platform::DeviceOfName(name);
+  return device && device->bare && device->device == "NUL";
+}
+
 bool CannotTell(const Identification& identification) {
   return identification.kind == Identification::Kind::kCannotTell;
 }
@@ -53,8 +67,10 @@ std::vector<JobPlan> PlanJobs(const std::vector<ConversionJob>& jobs) {
   std::vector<JobPlan> plans(jobs.size());
   for (std::size_t index = 0; index < jobs.size(); ++index) {
     JobPlan& plan = plans[index];
+    plan.game_log_refusal = DeviceRefusal(jobs[index].game_log);
+    if (!NamesNullDevice(jobs[index].schedule)) plan.refusal = DeviceRefusal(jobs[index].schedule);
     // What cannot be told apart from a game log is never written.
-    if (CannotTell(schedules[index])) {
+    if (!plan.refusal && CannotTell(schedules[index])) {
       plan.refusal = "the system cannot tell which file it is, so it could be one of the game logs";
     }
     for (std::size_t other = 0; other < jobs.size() && !plan.refusal; ++other) {
@@ -80,6 +96,15 @@ std::vector<JobPlan> PlanJobs(const std::vector<ConversionJob>& jobs) {
     plan.schedule_exists = ExistingFile(schedules[index]);
   }
   return plans;
+}
+
+std::optional<std::string> FolderRefusal(const std::string& folder) {
+  for (const std::filesystem::path& part : platform::PathOfName(folder).relative_path()) {
+    if (std::optional<std::string> refusal = DeviceRefusal(platform::NameOfPath(part))) {
+      return refusal;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace velmarro

@@ -11,6 +11,8 @@ namespace velmarro {
 
 // What is settled about one job before any job runs.
 struct JobPlan {
+  // Why its game log will not be read, if it will not.
+  std::optional<std::string> game_log_refusal;
   // Why its schedule will not be written, if it will not.
   std::optional<std::string> refusal;
   // The job before it that reads the same stream, pipe, FIFO or device:
@@ -31,7 +33,13 @@ struct JobPlan {
 // counts as the file it is; a pipe or terminal is never another file. A
 // schedule that the system cannot tell apart from the game logs (a stream
 // or name it will not identify, or an existing file while a game log is
-// one) is refused.
+// one) is refused. A name that is a device's on Windows (see
+// DeviceOfName) is refused as a game log and as a schedule, except the null
+// device as a schedule, which takes the rows and keeps none.
 std::vector<JobPlan> PlanJobs(const std::vector<ConversionJob>& jobs);
+
+// Why the -o folder `folder` will not be made, if it will not: one of its
+// folders' names is a device's on Windows.
+std::optional<std::string> FolderRefusal(const std::string& folder);
 
 }  // namespace velmarro

@@ -12,6 +12,18 @@ namespace {
 
 void FreeArguments(wchar_t** arguments) { LocalFree(arguments); }
 
+// CommandLineToArgvW, from shell32, which is loaded only when an argument
+// may be lost: importing it would load user32 and a dozen more DLLs at every
+// start, a fifth of a second under wine.
+wchar_t** SplitCommandLine(const wchar_t* command_line, int* count) {
+  using Split = wchar_t** (WINAPI*)(const wchar_t*, int*);
+  const HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (shell == nullptr) return nullptr;
+  const auto split = reinterpret_cast<Split>(
+      reinterpret_cast<void*>(GetProcAddress(shell, "CommandLineToArgvW")));
+  return split != nullptr ? split(command_line, count) : nullptr;
+}
+
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
 }  // namespace
@@ -24,7 +36,7 @@ std::optional<std::wstring> ArgumentLostInCodePage(const std::vector<std::string
 
   int count = 0;
   const std::unique_ptr<wchar_t*, void (*)(wchar_t**)> arguments(
-      CommandLineToArgvW(command_line.c_str(), &count), FreeArguments);
+      SplitCommandLine(command_line.c_str(), &count), FreeArguments);
   std::wstring argument_named = L"an argument";
   std::wstring given;
   bool argument_lost = false;

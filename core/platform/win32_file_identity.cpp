@@ -116,6 +116,9 @@ std::string UpperCase(const std::string& name) {
 }  // namespace
 
 Identification IdentifyFile(const std::string& path) {
+  // A device is no file of a run, and opening a port or the console only
+  // to ask what it is could wait for it.
+  if (DeviceOfName(path)) return {Identification::Kind::kNoFile, {}};
   DWORD open_error = 0;
   Identification file = IdentityOfPath(path, &open_error);
   if (open_error != ERROR_FILE_NOT_FOUND) return file;

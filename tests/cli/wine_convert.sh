@@ -3,10 +3,13 @@
 # standard streams redirected onto a game log (wine hands the program
 # handles it cannot ask the volume of) are refused and leave the game log
 # byte for byte; an interrupt or a kill half-way leaves no new file behind
-# and the schedule as it was, and Ctrl-C never ends the run with 0; a long
-# name is replaced as often as it is written; a replaced schedule keeps the
-# attributes wine shows; a read-only one is refused with 70 and kept; an -o
-# folder whose name ends in a space or dot is refused before any is made.
+# and the schedule as it was, and Ctrl-C never ends the run with 0, from the
+# very start on; a long name is replaced as often as it is written; a
+# replaced schedule keeps the attributes wine shows; a read-only one is
+# refused with 70 and kept; an -o folder whose name ends in a space or dot
+# is refused before any is made; names Windows takes for devices (CON, AUX,
+# COM1, ...) are refused as schedules, game logs and folders, never read or
+# waited for, and NUL takes a schedule and keeps nothing.
 #
 #   tests/cli/wine_convert.sh WINDOWS_BIN_DIR
 set -euo pipefail
@@ -93,6 +96,30 @@ status=$(interrupted TERM)
 [[ $status != 0 ]] || fail "SIGTERM ended the run with 0"
 interrupted KILL >/dev/null
 
+# --- Ctrl-C from the very start ----------------------------------------------
+# As a terminal sends it: SIGINT is not ignored (as a script's background job
+# would have it). Before wine has its handler the signal ends the process
+# (130); after, the program's own handler (58).
+for delay in 0 0.1 0.2 0.35 0.6; do
+  rm -rf out && mkdir out && printf 'earlier\r\n' >out/s.csv && mkfifo fifo
+  env --default-signal=INT wine "$convert" - 'out\s.csv' <fifo 2>/dev/null &
+  runner=$!
+  exec 7>fifo
+  sleep "$delay"
+  kill -INT "$runner"
+  for _ in $(seq 100); do
+    kill -0 "$runner" 2>/dev/null || break
+    sleep 0.1
+  done
+  exec 7>&-
+  status=0
+  wait "$runner" || status=$?
+  rm fifo
+  [[ $status != 0 ]] || fail "Ctrl-C $delay s after the start ended the run with 0"
+  [[ $(ls -A out) == s.csv && $(cat out/s.csv) == earlier$'\r' ]] ||
+    fail "Ctrl-C $delay s after the start: $(ls -A out | tr '\n' ' ')"
+done
+
 # --- a long name is replaced as often as it is written ----------------------
 long=$(printf 'a%.0s' {1..220}).csv
 for run in 1 2 3; do
@@ -129,5 +156,43 @@ for folder in 'sp ' 'made/dots.'; do
     fail "-o '$folder': $status $(cat err.log)"
   [[ ! -e ${folder%% } && ! -e made ]] || fail "-o '$folder' made a folder: $(ls -A)"
 done
+
+# --- names Windows takes for devices -----------------------------------------
+# A port or the console would be read or written for them; each run has a
+# time limit, so one that waits for a device fails.
+device_run() {  # EXPECTED_STATUS ARGUMENT...
+  local expected=$1 status=0
+  shift
+  timeout -k 5 60 wine "$convert" "$@" 2>"$log" </dev/null || status=$?
+  [[ $status == "$expected" ]] || fail "$*: exit status $status: $(cat "$log")"
+}
+log=$work/err.log
+rm -rf out && mkdir out && cd out
+cp ../GL.TXT .
+for schedule in AUX.csv com1 'Con .txt' 'COM¹.csv' NUL.csv; do
+  device_run 1 GL.TXT "$schedule"
+  device=$(tr '[:lower:]' '[:upper:]' <<<"${schedule%%[. ]*}")
+  grep -q "will not write $schedule: $device is a device name on Windows" "$log" ||
+    fail "$schedule: $(cat "$log")"
+done
+for schedule in NUL 'nul .'; do
+  device_run 0 GL.TXT "$schedule"
+  grep -q "2 rows written to $schedule," "$log" || fail "$schedule: $(cat "$log")"
+done
+[[ $(ls -A) == GL.TXT ]] || fail "schedules named for devices left $(ls -A | tr '\n' ' ')"
+device_run 1 -o made COM1 AUX CON NUL AUX.TXT lpt1.txt GL.TXT
+for game_log in COM1 AUX CON NUL AUX.TXT lpt1.txt; do
+  device=$(tr '[:lower:]' '[:upper:]' <<<"${game_log%%.*}")
+  grep -q "will not read $game_log: $device is a device name on Windows" "$log" ||
+    fail "the game log $game_log: $(cat "$log")"
+done
+[[ $(ls -A made) == GL.csv ]] || fail "game logs named for devices left $(ls -A made)"
+for folder in CON 'new/aux.d'; do
+  device_run 1 -o "$folder" GL.TXT
+  grep -q "will not make the folder $folder: [A-Z]* is a device name on Windows" "$log" ||
+    fail "-o $folder: $(cat "$log")"
+done
+[[ $(ls -A | tr '\n' ' ') == 'GL.TXT made ' ]] || fail "-o made $(ls -A | tr '\n' ' ')"
+cd ..
 
 echo "PASS: velmarro-convert.exe under wine"

@@ -1,13 +1,16 @@
 // Names taken apart and put together: a name's text comes back as it went
 // in, and on Windows a character the ANSI code page cannot hold never turns
-// into another name's letter. The test programs carry no manifest, so under
-// wine they run with Windows-1252, as a western Windows before 1903 does.
+// into another name's letter; and the names Windows takes for devices. The
+// test programs carry no manifest, so under wine they run with
+// Windows-1252, as a western Windows before 1903 does.
 
 #include "core/platform/file_names.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -55,6 +58,76 @@ TEST(FileNames, AnyBytesAreKeptAsTheyAre) {
     EXPECT_EQ(NameOfPath(PathOfName(game_log).parent_path()), folder);
     EXPECT_EQ(ScheduleIn(folder, game_log), folder + "/Zo\xEB GL2019.csv");
   }
+}
+
+#endif
+
+struct DeviceCase {
+  std::string name;
+  std::string device;  // empty: a file's name
+  bool bare = false;
+};
+
+// The names Windows opens as devices, wherever they are; on Windows 1252
+// the superscript 1 is the byte B9, 3 is B3.
+const std::vector<DeviceCase> kDeviceCases = {
+    {"CON", "CON", true},
+    {"con", "CON", true},
+    {"Aux.csv", "AUX", false},
+    {"prn.txt.bak", "PRN", false},
+    {"nul", "NUL", true},
+    {"NUL ", "NUL", true},
+    {"nul . .", "NUL", true},
+    {"NUL:", "NUL", true},
+    {"NUL.csv", "NUL", false},
+    {"NUL:.txt", "NUL", false},
+    {"COM1", "COM1", true},
+    {"com9.csv", "COM9", false},
+    {"LPT5", "LPT5", true},
+    {"lpt1 .TXT", "LPT1", false},
+    {"COM\xB9", "COM\xB9", true},
+    {"lpt\xB3.csv", "LPT\xB3", false},
+    {"C:\\games\\AUX.TXT", "AUX", false},
+    {"dir/CON .txt", "CON", false},
+    {"C:con", "CON", true},
+    {"COM1:", "COM1", true},
+    // Names of files.
+    {"GL2019.TXT", ""},
+    {"", ""},
+    {"-", ""},
+    {"COM0", ""},
+    {"COM10", ""},
+    {"LPT", ""},
+    {"CONSOLE.csv", ""},
+    {"AUX1.TXT", ""},
+    {"xAUX", ""},
+    {" AUX", ""},
+    {"COM\xB9x", ""},
+    {"AUX\\GL2019.TXT", ""},
+    {"NUL\\", ""},
+    {"\\\\?\\C:\\games\\AUX.csv", ""},
+    {"\\\\.\\COM1", "COM1", true},
+};
+
+#ifdef _WIN32
+
+TEST(DeviceNames, AreKnownInAnyCaseFolderAndExtension) {
+  for (const DeviceCase& c : kDeviceCases) {
+    const std::optional<DeviceName> device = DeviceOfName(c.name);
+    if (c.device.empty()) {
+      EXPECT_FALSE(device) << c.name << " is " << device->device;
+      continue;
+    }
+    ASSERT_TRUE(device) << c.name;
+    EXPECT_EQ(device->device, c.device) << c.name;
+    EXPECT_EQ(device->bare, c.bare) << c.name;
+  }
+}
+
+#else
+
+TEST(DeviceNames, AreFilesNamesOnPosix) {
+  for (const DeviceCase& c : kDeviceCases) EXPECT_FALSE(DeviceOfName(c.name)) << c.name;
 }
 
 #endif
