@@ -84,10 +84,9 @@ bool Convert(const ConversionJob& job, const JobPlan& job_plan, std::optional<Se
   if (read_failure) SayCannot(err, "read", game_log, *read_failure);
   if (write_failure) SayCannot(err, "write", schedule, *write_failure);
   if (read_failure || write_failure) {
-    if (replaces && job_plan.schedule_exists) {
-      Say(err, std::string(kProgram) + ": " + schedule + " is left as it was");
-    } else if (replaces) {
-      Say(err, std::string(kProgram) + ": no " + schedule + " was written");
+    if (replaces) {
+      Say(err, std::string(kProgram) + ": " +
+                   ScheduleLeftDetail(schedule, job_plan.schedule_exists));
     }
     return false;
   }
