@@ -310,6 +310,21 @@ TEST(ConversionRunTest, AFullDiskLeavesAnExistingScheduleAsItWasAndCreatesNoNewO
   }
   EXPECT_EQ(ReadFile(log), GameLog());
 }
+
+TEST(ConversionRunTest, AScheduleThatIsALinkIsReplacedAtItsEnd) {
+  TempDir dir;
+  const std::string log = dir.Path("GL2019.TXT");
+  WriteFile(log, GameLog());
+  WriteFile(dir.Path("kept.csv"), "earlier\r\n");
+  std::filesystem::create_symlink("kept.csv", dir.Path("link.csv"));
+  ScriptedDialogs dialogs({log}, {dir.Path("link.csv")});
+
+  EXPECT_EQ(RunScripted(dialogs).back(), "Finished with " + log);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link.csv")));
+  EXPECT_EQ(ReadFile(dir.Path("kept.csv")), kSchedule);
+  EXPECT_EQ(NamesIn(dir.Path("")),
+            (std::set<std::string>{"GL2019.TXT", "kept.csv", "link.csv"}));
+}
 #endif  // _WIN32
 
 }  // namespace
