@@ -297,8 +297,9 @@ left_alone_runs() {  # GAME_LOG FOLDER FAILURE
   [[ $(ls -A "$2") == "$before" ]] || fail "$3: a new file was left: $(ls -A "$2")"
 }
 broken_log=$(windows_path "$work/GL2022.TXT")
+# wine tells EIO as a drive that is not ready.
 left_alone_runs "$broken_log" "$work" \
-  "Could not read $broken_log: the disk could not be read or written (error 72)"
+  "Could not read $broken_log: the drive is not ready (error 71)"
 mkdir "$work/full"
 mount -t tmpfs -o size=256k tmpfs "$work/full" || fail "no tmpfs could be mounted"
 cp "$work/expected.csv" "$work/full/schedule.csv"
