@@ -20,8 +20,8 @@ namespace {
 const QString kCaption = QStringLiteral("Brannick");
 
 // The text as the box shows it: the blank between "(error" and the code that
-// ends a notice, or the sentence before "; " and what became of the
-// schedule, becomes a non-breaking one, so that a wrapped notice never parts
+// ends a notice (or its first part, before "; " and what became of the
+// schedule) becomes a non-breaking one, so that a wrapped notice never parts
 // the code from its number.
 QString TextAsShown(const std::string& text) {
   QString shown = QString::fromLocal8Bit(text);
