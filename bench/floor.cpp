@@ -1,9 +1,11 @@
 // The system-call floor of the desktop program's conversion: the calls it
 // makes for a game log of the benchmark's shape, and nothing else. It opens
-// and locks both files the same way, reads the game log in 128-byte blocks at
-// absolute offsets, and writes each row's pieces with the same sizes,
-// spreading the rows evenly over the reads. It parses nothing; the rows'
-// piece sizes come from the shape the game log was made with.
+// and locks the game log the same way, makes the schedule's new file beside
+// it and puts it in place with the file layer's own calls, reads the game
+// log in 128-byte blocks at absolute offsets, and writes each row's pieces
+// with the same sizes, spreading the rows evenly over the reads. It parses
+// nothing; the rows' piece sizes come from the shape the game log was made
+// with.
 //   velmarro-floor GAMELOG SCHEDULE GAMES
 
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include <cstring>
 
 #include "bench/game_log_shape.h"
+#include "core/platform/file_layer.h"
 
 namespace {
 
@@ -50,13 +53,15 @@ int main(int argc, char** argv) {
 
   const int game_log = OpenLocked(game_log_path, O_RDONLY);
   if (game_log < 0) return Fail("cannot read", game_log_path);
-  const int schedule = OpenLocked(schedule_path, O_WRONLY | O_CREAT);
-  if (schedule < 0) return Fail("cannot write", schedule_path);
-  struct stat info{};
-  if (::fstat(schedule, &info) != 0 || ::lseek(schedule, 0, SEEK_SET) != 0 ||
-      ::ftruncate(schedule, 0) != 0) {
-    return Fail("cannot empty", schedule_path);
+  velmarro::platform::NamesStream(schedule_path);
+  velmarro::platform::Replacement replacement;
+  if (!velmarro::platform::OpenReplacement(schedule_path, &replacement).ok) {
+    return Fail("cannot write", schedule_path);
   }
+  const int schedule = static_cast<int>(replacement.file);
+  // What the schedule writer asks of the new file.
+  velmarro::platform::IsDiskFile(replacement.file);
+  struct stat info{};
   if (::fstat(game_log, &info) != 0) return Fail("cannot read", game_log_path);
   const auto size = static_cast<std::uint64_t>(info.st_size);
 
@@ -82,9 +87,9 @@ int main(int argc, char** argv) {
   if (::pread(game_log, block, sizeof block, static_cast<off_t>(offset)) != 0) {
     return Fail("did not reach the end of", game_log_path);
   }
-  const off_t end = ::lseek(schedule, 0, SEEK_CUR);
-  if (end < 0 || ::ftruncate(schedule, end) != 0) return Fail("cannot end", schedule_path);
-  ::close(schedule);
   ::close(game_log);
+  if (!velmarro::platform::PutReplacementInPlace(&replacement).ok) {
+    return Fail("cannot put in place", schedule_path);
+  }
   return 0;
 }

@@ -87,10 +87,9 @@ bool Convert(const ConversionJob& job, const JobPlan& job_plan, std::optional<Se
   if (read_failure || write_failure) {
     // velmarro-convert: 2019.csv is left as it was
     // velmarro-convert: no 2019.csv was written
-    if (replaces && job_plan.schedule_exists) {
-      Say(err, std::string(kProgram) + ": " + schedule + " is left as it was");
-    } else if (replaces) {
-      Say(err, std::string(kProgram) + ": no " + schedule + " was written");
+    if (replaces) {
+      Say(err, std::string(kProgram) + ": " +
+                   ScheduleLeftDetail(schedule, job_plan.schedule_exists));
     }
     return false;
   }

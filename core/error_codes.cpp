@@ -32,4 +32,8 @@ std::string FailureDetail(const char* verb, const std::string& path, int code) {
          std::to_string(code) + ")";
 }
 
+std::string ScheduleLeftDetail(const std::string& schedule, bool existed) {
+  return existed ? schedule + " is left as it was" : "no " + schedule + " was written";
+}
+
 }  // namespace velmarro

@@ -42,4 +42,8 @@ const char* DescribeErrorCode(int code);
 // velmarro-convert with "cannot ".
 std::string FailureDetail(const char* verb, const std::string& path, int code);
 
+// What a failed run left of a schedule it was to replace whole: "2019.csv is
+// left as it was" when one was there, "no 2019.csv was written" when not.
+std::string ScheduleLeftDetail(const std::string& schedule, bool existed);
+
 }  // namespace velmarro

@@ -78,6 +78,11 @@ class ScheduleWriter {
   // True while the open schedule is written into a new file beside it.
   bool ReplacesWhole() const { return replacement_.replaces; }
 
+  // True while that new file is to replace a schedule that was there.
+  bool ReplacesExisting() const {
+    return replacement_.replaces && replacement_.held_target != platform::kNoFile;
+  }
+
  private:
   void WriteWholeNumber(std::int16_t value);
   void WriteNumber(long double value);

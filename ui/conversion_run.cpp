@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/error_codes.h"
 #include "core/error_state.h"
 #include "core/game_conversion.h"
 #include "core/game_log_reader.h"
@@ -34,22 +35,29 @@ std::string FailureNotice(const std::string& path, const char* verb, int code) {
   return "Could not " + FailureDetail(verb, path, code);
 }
 
-// What failed first, or "Finished with <game log>".
+// What failed first, or "Finished with <game log>". When the schedule was
+// to be replaced whole (`replaced_existing` says whether one was there), a
+// failure also says what became of it.
 std::string LastNotice(const ErrorState& errors, const std::string& input,
-                       const std::string& output) {
+                       const std::string& output, std::optional<bool> replaced_existing) {
+  std::string notice;
   if (std::optional<int> code = errors.FailureOf(RunFile::kGameLog)) {
-    return FailureNotice(input, "read", *code);
+    notice = FailureNotice(input, "read", *code);
+  } else if (std::optional<int> code = errors.FailureOf(RunFile::kSchedule)) {
+    notice = FailureNotice(output, "write", *code);
+  } else {
+    return "Finished with " + input;
   }
-  if (std::optional<int> code = errors.FailureOf(RunFile::kSchedule)) {
-    return FailureNotice(output, "write", *code);
-  }
-  return "Finished with " + input;
+  if (replaced_existing) notice += "; " + ScheduleLeftDetail(output, *replaced_existing);
+  return notice;
 }
 
 // One run: both choosers, the conversion, the last notice.
 void ConvertChosenFiles(RunDialogs& dialogs, ErrorState& errors) {
   GameLogReader reader(errors);
-  ScheduleWriter writer(errors);
+  // The schedule is written beside its place, unbuffered, and takes it only
+  // once the whole run succeeded: a failure leaves an existing one as it was.
+  ScheduleWriter writer(errors, 0, SchedulePlacement::kReplaceWhole);
 
   const std::string input =
       ChooseUntilGiven(dialogs, &RunDialogs::ChooseInputFile, kNoFileSelected);
@@ -62,13 +70,15 @@ void ConvertChosenFiles(RunDialogs& dialogs, ErrorState& errors) {
   if (reader.Open(input) == 0) errors.ForgetFailures(RunFile::kGameLog);
   // A game log that could not be opened leaves the schedule alone: an
   // existing one keeps its bytes and a new name is not created.
+  std::optional<bool> replaced_existing;
   if (reader.IsOpen()) {
     writer.Open(output);
+    if (writer.ReplacesWhole()) replaced_existing = writer.ReplacesExisting();
     ConvertGames(reader, writer);
   }
   reader.Close();
   writer.Close();
-  dialogs.ShowNotice(LastNotice(errors, input, output));
+  dialogs.ShowNotice(LastNotice(errors, input, output, replaced_existing));
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ struct Replacement {
   std::string target;     // the file replaced, symbolic links followed
   std::string temporary;  // the new file's name beside the target
   bool unnamed = false;   // the new file has no name yet
-  // The target while it is held (POSIX); none when it was not there yet.
+  // The target while it is held; none when it was not there yet.
   FileHandle held_target = kNoFile;
   // The target's folder, in which the new file is named and renamed (POSIX).
   FileHandle folder = kNoFile;
@@ -172,8 +172,8 @@ enum class TemporaryFile { kUnnamedWherePossible, kNamed };
 
 // Opens a new file in the folder of the file `path` leads to, to take its
 // place later. An existing target is opened as OpenForWriting opens it, so
-// one that another program holds is refused now; on POSIX it is held until
-// it is replaced (on Windows a file open anywhere could not be moved over).
+// one that another program holds is refused now, and it is held until it is
+// replaced (on Windows shared only with what ReplaceFile itself asks for).
 // What guards it passes to the new file (on POSIX its bits, owner and group
 // as far as the process may give them, its ACL and other extended
 // attributes); where something that restricts access cannot pass, so that

@@ -223,11 +223,15 @@ BOOL WINAPI RemoveNewFilesAndEnd(DWORD event) {
 FileStatus OpenReplacement(const std::string& path, Replacement* replacement, TemporaryFile) {
   *replacement = Replacement{};
   if (path == kStandardStreamName) return OpenForWriting(path, &replacement->file);
-  // An existing schedule is opened as it would be written in place, so one
-  // that another program holds, or that may not be written, is refused now.
-  // It cannot be held on: a file open anywhere cannot be replaced.
+  // An existing schedule is opened for writing, so one that another program
+  // holds, or that may not be written, is refused now; and it is held so
+  // until it is replaced. ReplaceFile opens the file it replaces for reading
+  // and deleting, sharing everything, and renames it: this handle lets that
+  // and nothing more. No other program may write it, and none may read it
+  // unless it shares writing with this handle.
   FileHandle probe = kNoFile;
-  FileStatus status = OpenUnshared(path, GENERIC_WRITE, OPEN_EXISTING, &probe);
+  FileStatus status = OpenUnshared(path, GENERIC_WRITE, OPEN_EXISTING, &probe,
+                                   FILE_SHARE_READ | FILE_SHARE_DELETE);
   if (!status.ok && status.error != ERROR_FILE_NOT_FOUND) return status;
   // Closed however this is left, running out of memory included.
   struct ProbeCloser {
@@ -258,11 +262,11 @@ FileStatus OpenReplacement(const std::string& path, Replacement* replacement, Te
       }
       attributes = info.dwFileAttributes & kAttributesKept;
     }
-    Close(probe);
-    probe = kNoFile;
   }
   status = MakeNewFile(replacement->target, attributes, replacement);
   if (!status.ok) return status;
+  replacement->held_target = probe;
+  probe = kNoFile;
   replacement->replaces = true;
   return FileStatus::Success();
 }
@@ -299,6 +303,8 @@ FileStatus PutReplacementInPlace(Replacement* replacement) {
     if (!status.ok) DeleteQuietly(r.temporary);
     files.Remove(r.temporary);
   }
+  // Replaced, the earlier schedule goes with this last handle.
+  if (r.held_target != kNoFile) Close(r.held_target);
   r = Replacement{};
   return status;
 }
@@ -306,6 +312,7 @@ FileStatus PutReplacementInPlace(Replacement* replacement) {
 void DiscardReplacement(Replacement* replacement) {
   Replacement& r = *replacement;
   if (r.file != kNoFile) Close(r.file);
+  if (r.held_target != kNoFile) Close(r.held_target);
   if (r.replaces) {
     NewFiles& files = NewFilesOfThisProcess();
     std::lock_guard lock(files.mutex);

@@ -5,8 +5,9 @@
 # into "Save File", dismisses the last notice, compares the schedule byte for
 # byte with velmarro-convert's. Then a game log another program holds (flock)
 # or no one may read (mode 000), chosen onto that schedule and onto a new
-# name, must leave the schedule byte for byte and create nothing. Closes the
-# window (exit code 0). Also
+# name, must leave the schedule byte for byte and create nothing; so must a
+# game log whose reading fails part-way (EIO, from a preloaded library) and a
+# full disk (a small tmpfs: run as root). Closes the window (exit code 0). Also
 # checks that without a display the program ends with exit code 255, and that
 # the program left nothing in its empty settings folder (XDG_CONFIG_HOME).
 #
@@ -36,15 +37,18 @@ done
 velmarro=${VELMARRO:-$build_dir/app/velmarro}
 converter=${VELMARRO_CONVERT:-$build_dir/cli/velmarro-convert}
 grab=$build_dir/tests/e2e/grab_screen_area
-for program in "$velmarro" "$converter" "$grab"; do
+failing_read=$build_dir/tests/support/libvelmarro_failing_read.so
+for program in "$velmarro" "$converter" "$grab" "$failing_read"; do
   [[ -x $program ]] || fail "$program is not built; build $build_dir first"
 done
+[[ $(id -u) == 0 ]] || fail "run as root: a full disk is a tmpfs mounted here"
 
 work=$(mktemp -d)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  umount "$work/full" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -139,6 +143,9 @@ game_log=$work/logs/GL2019.TXT
 schedule_typed=$work/DMB2019
 schedule=$work/DMB2019.txt
 make_game_log >"$game_log"
+# The same game log, whose reading fails from its fifth line on.
+broken_log=$work/logs/GL2018.TXT
+cp "$game_log" "$broken_log"
 mkdir -m 700 "$work/runtime"
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
@@ -169,7 +176,8 @@ if [[ $(id -u) == 0 ]]; then
   unprivileged=(setpriv --inh-caps=-dac_override,-dac_read_search
                 --bounding-set=-dac_override,-dac_read_search)
 fi
-"${unprivileged[@]}" "$velmarro" -platform offscreen --help "$work/ignored" \
+"${unprivileged[@]}" env LD_PRELOAD="$failing_read" VELMARRO_FAILING_READ_FILE="$broken_log" \
+  VELMARRO_FAILING_READ_FROM=3000 "$velmarro" -platform offscreen --help "$work/ignored" \
   >"$work/velmarro.log" 2>&1 &
 velmarro_pid=$!
 pids+=("$velmarro_pid")
@@ -247,6 +255,24 @@ wait "$holder" 2>/dev/null || true
 chmod 000 "$game_log"
 unreadable_runs "no one may read"
 chmod 644 "$game_log"
+
+# Neither a game log that fails part-way nor a full disk costs the schedule:
+# the new one takes its place only whole.
+left_alone_runs() {  # WHY GAME_LOG FOLDER
+  local before
+  before=$(ls -A "$3")
+  run_with "$2" "$3/DMB2019"
+  cmp "$work/expected.csv" "$3/DMB2019.txt" || fail "$1 changed the existing schedule"
+  run_with "$2" "$3/new2019"
+  [[ $(ls -A "$3") == "$before" ]] || fail "$1 left a new file: $(ls -A "$3")"
+  echo "linux_desktop: $1 left the schedule byte for byte and created nothing"
+}
+left_alone_runs "a game log that fails part-way" "$broken_log" "$work"
+mkdir "$work/full"
+mount -t tmpfs -o size=256k tmpfs "$work/full" || fail "no tmpfs could be mounted"
+cp "$work/expected.csv" "$work/full/DMB2019.txt"
+dd if=/dev/zero of="$work/full/filler" bs=4096 2>/dev/null || true
+left_alone_runs "a full disk" "$game_log" "$work/full"
 
 wmctrl -i -c "$main"
 for _ in $(seq 1 50); do kill -0 "$velmarro_pid" 2>/dev/null || break; sleep 0.1; done

@@ -4,7 +4,9 @@
 # two runs through "Open File", "Save File" and the finish notice, the
 # schedule compared byte for byte with the Linux converter's, two runs with
 # the game log held by another program (hold_file.exe) that leave the
-# schedule byte for byte and create no new one, a run with names from
+# schedule byte for byte and create no new one, as must a game log whose
+# reading fails part-way (EIO, from a preloaded library) and a full disk (a
+# small tmpfs: run as root), each with its notice, a run with names from
 # several scripts (Cyrillic, Greek, Chinese, an emoji) chosen and shown
 # whole, and Alt+F4 ending the program with exit code 0. velmarro-convert.exe,
 # converting the same game log, must write the same bytes too, and settle
@@ -20,6 +22,7 @@ set -euo pipefail
 
 bin=$(cd "$1" && pwd)
 reference=$2
+root=$(cd "$(dirname "$0")/../.." && pwd)
 export WINEDEBUG=-all
 
 work=$(mktemp -d /tmp/velmarro-wine-e2e.XXXXXX)
@@ -27,6 +30,7 @@ pids=()
 cleanup() {
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  umount "$work/full" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -35,6 +39,10 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+
+[[ $(id -u) == 0 ]] || fail "run as root: a full disk is a tmpfs mounted here"
+g++ -shared -fPIC -O2 -o "$work/failing_read.so" "$root/tests/support/failing_read.cpp" ||
+  fail "the library that fails reads did not build"
 
 # --- a virtual display with a window manager -------------------------------
 # wine's desktop keeps the display of the session that made it: wait for any
@@ -181,7 +189,11 @@ wine "$bin/velmarro-convert.exe" "$game_log" "$(windows_path "$work/out/link.csv
   fail "velmarro-convert.exe did not replace a linked schedule at its end"
 
 # --- the dialog ------------------------------------------------------------
-(cd "$work" && exec wine "$bin/velmarro.exe") >"$work/velmarro.log" 2>&1 &
+# The same game log, whose reading fails from its second game on.
+cp "$work/GL2023.TXT" "$work/GL2022.TXT"
+(cd "$work" && exec env LD_PRELOAD="$work/failing_read.so" \
+  VELMARRO_FAILING_READ_FILE="$work/GL2022.TXT" VELMARRO_FAILING_READ_FROM=1000 \
+  wine "$bin/velmarro.exe") >"$work/velmarro.log" 2>&1 &
 velmarro=$!
 pids+=("$velmarro")
 dialog=$(wait_for Velmarro)
@@ -264,6 +276,35 @@ expect_notice "$held_notice"
 [[ ! -e $work/new.csv ]] || fail "a held game log left a new schedule behind"
 exec 7>&-
 wait "$holder" || fail "hold_file.exe failed: $(cat "$work/held.log")"
+
+# --- neither a failed read nor a full disk costs the schedule ---------------
+# The new schedule takes the old one's place only whole; the notice says
+# what failed and what became of the schedule.
+left_alone_runs() {  # GAME_LOG FOLDER FAILURE
+  local before existing new_name
+  before=$(ls -A "$2")
+  existing=$(windows_path "$2/schedule.csv")
+  new_name=$(windows_path "$2/new.csv")
+  press_button
+  choose_file "Open File" "$1"
+  choose_file "Save File" "$existing"
+  expect_notice "${3//SCHEDULE/$existing}; $existing is left as it was"
+  cmp "$work/expected.csv" "$2/schedule.csv" || fail "$3: the schedule changed"
+  press_button
+  choose_file "Open File" "$1"
+  choose_file "Save File" "$new_name"
+  expect_notice "${3//SCHEDULE/$new_name}; no $new_name was written"
+  [[ $(ls -A "$2") == "$before" ]] || fail "$3: a new file was left: $(ls -A "$2")"
+}
+broken_log=$(windows_path "$work/GL2022.TXT")
+# wine tells EIO as a drive that is not ready.
+left_alone_runs "$broken_log" "$work" \
+  "Could not read $broken_log: the drive is not ready (error 71)"
+mkdir "$work/full"
+mount -t tmpfs -o size=256k tmpfs "$work/full" || fail "no tmpfs could be mounted"
+cp "$work/expected.csv" "$work/full/schedule.csv"
+dd if=/dev/zero of="$work/full/filler" bs=4096 2>/dev/null || true
+left_alone_runs "$game_log" "$work/full" "Could not write SCHEDULE: the disk is full (error 61)"
 
 # --- a third run with names outside any one code page -----------------------
 # The names are put into the choosers' name field as typed text (the

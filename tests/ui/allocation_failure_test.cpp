@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,9 @@ TEST(ConversionRunOutOfMemory, EveryFailedAllocationEndsInATruthfulNotice) {
   for (long allowed = 0;; ++allowed) {
     SCOPED_TRACE("allocation " + std::to_string(allowed) + " fails");
     AnsweringDialogs dialogs(log, schedule);
+    const std::set<std::string> names_before = NamesIn(dir.Path(""));
+    const bool existed = names_before.contains("2019.csv");
+    const std::string before = existed ? ReadFile(schedule) : "";
     FailAllocationAfter(allowed);
     ASSERT_NO_THROW(ConversionRun(dialogs));
     if (!StopFailingAllocations()) break;
@@ -83,6 +87,11 @@ TEST(ConversionRunOutOfMemory, EveryFailedAllocationEndsInATruthfulNotice) {
       EXPECT_EQ(ReadFile(schedule), complete);
     } else {
       EXPECT_NE(last.find(out_of_memory), std::string::npos) << last;
+      // The schedule is left as it was (or not written), with nothing beside it.
+      EXPECT_EQ(NamesIn(dir.Path("")), names_before);
+      if (existed) {
+        EXPECT_EQ(ReadFile(schedule), before);
+      }
     }
   }
   EXPECT_GT(failures_seen, 0);

@@ -6,10 +6,17 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "core/error_state.h"
 #include "core/platform/file_layer.h"
@@ -144,6 +151,8 @@ TEST(ConversionRunTest, ReplacesAnExistingScheduleAndCountsFromOneInEveryRun) {
     ScriptedDialogs dialogs({log}, {schedule});
     EXPECT_EQ(RunScripted(dialogs).back(), "Finished with " + log);
     EXPECT_EQ(ReadFile(schedule), kSchedule);
+    // Replaced whole: the new file it was written into is gone with the old one.
+    EXPECT_EQ(NamesIn(dir.Path("")), (std::set<std::string>{"2019.csv", "GL2019.TXT"}));
   }
 }
 
@@ -247,6 +256,76 @@ TEST(ConversionRunTest, AScheduleInAMissingFolderIsReportedAndNothingIsCreated) 
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(schedule).parent_path()));
   EXPECT_EQ(ReadFile(log), GameLog());
 }
+
+#ifndef _WIN32
+// The disk fills after `bytes` of the schedule: the file-size limit of a
+// process of its own makes every write past it fail as a full disk does.
+std::string NoticeWhenTheDiskFillsAfter(rlim_t bytes, const std::string& log,
+                                        const std::string& schedule) {
+  int notice[2];
+  if (::pipe(notice) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(notice[0]);
+    struct rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(1);
+    ScriptedDialogs dialogs({log}, {schedule});
+    const std::string last = RunScripted(dialogs).back();
+    const bool told = ::write(notice[1], last.data(), last.size()) ==
+                      static_cast<ssize_t>(last.size());
+    ::_exit(told ? 0 : 1);
+  }
+  ::close(notice[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t count; (count = ::read(notice[0], buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(notice[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "the run did not end well";
+}
+
+TEST(ConversionRunTest, AFullDiskLeavesAnExistingScheduleAsItWasAndCreatesNoNewOne) {
+  TempDir dir;
+  const std::string log = dir.Path("GL2019.TXT");
+  WriteFile(log, GameLog());
+  const std::string existing = dir.Path("2019.csv");
+  const std::string earlier = "earlier schedule\r\n";
+  WriteFile(existing, earlier);
+  const std::string new_name = dir.Path("2020.csv");
+  const std::string full = ": the disk is full (error 61); ";
+  // Nothing fits; the disk fills inside the second row.
+  for (rlim_t bytes : {rlim_t{0}, rlim_t{40}}) {
+    SCOPED_TRACE(bytes);
+    EXPECT_EQ(NoticeWhenTheDiskFillsAfter(bytes, log, existing),
+              "Could not write " + existing + full + existing + " is left as it was");
+    EXPECT_EQ(ReadFile(existing), earlier);
+    EXPECT_EQ(NoticeWhenTheDiskFillsAfter(bytes, log, new_name),
+              "Could not write " + new_name + full + "no " + new_name + " was written");
+    EXPECT_EQ(NamesIn(dir.Path("")), (std::set<std::string>{"2019.csv", "GL2019.TXT"}));
+  }
+  EXPECT_EQ(ReadFile(log), GameLog());
+}
+
+TEST(ConversionRunTest, AScheduleThatIsALinkIsReplacedAtItsEnd) {
+  TempDir dir;
+  const std::string log = dir.Path("GL2019.TXT");
+  WriteFile(log, GameLog());
+  WriteFile(dir.Path("kept.csv"), "earlier\r\n");
+  std::filesystem::create_symlink("kept.csv", dir.Path("link.csv"));
+  ScriptedDialogs dialogs({log}, {dir.Path("link.csv")});
+
+  EXPECT_EQ(RunScripted(dialogs).back(), "Finished with " + log);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link.csv")));
+  EXPECT_EQ(ReadFile(dir.Path("kept.csv")), kSchedule);
+  EXPECT_EQ(NamesIn(dir.Path("")),
+            (std::set<std::string>{"GL2019.TXT", "kept.csv", "link.csv"}));
+}
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace velmarro

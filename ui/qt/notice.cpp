@@ -20,11 +20,12 @@ namespace {
 const QString kCaption = QStringLiteral("Brannick");
 
 // The text as the box shows it: the blank between "(error" and the code that
-// ends a notice becomes a non-breaking one, so that a wrapped notice never
-// parts the code from its number.
+// ends a notice (or its first part, before "; " and what became of the
+// schedule) becomes a non-breaking one, so that a wrapped notice never parts
+// the code from its number.
 QString TextAsShown(const std::string& text) {
   QString shown = QString::fromLocal8Bit(text);
-  static const QRegularExpression kErrorCode(QStringLiteral(R"(\(error (\d+)\)$)"));
+  static const QRegularExpression kErrorCode(QStringLiteral(R"(\(error (\d+)\)(?=$|; ))"));
   shown.replace(kErrorCode, QStringLiteral("(error") + QChar(0x00A0) + QStringLiteral("\\1)"));
   return shown;
 }

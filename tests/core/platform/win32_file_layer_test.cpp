@@ -407,9 +407,9 @@ TEST(ReplacementOnWindows, AReadOnlyScheduleGives70AndStaysAsItWas) {
 }
 
 // A schedule another program holds is refused when the replacement is
-// opened; one that is taken while it is made cannot be moved over, and
-// stays as it was.
-TEST(ReplacementOnWindows, ALockedScheduleGives70AndStaysAsItWas) {
+// opened; once opened it is held until it is replaced, so no other program
+// may take it meanwhile, and it is replaced all the same.
+TEST(ReplacementOnWindows, ALockedScheduleGives70AndAnOpenedOneIsHeldTillReplaced) {
   TempDir dir;
   const std::string path = dir.Path("s.csv");
   WriteFile(path, "held");
@@ -422,15 +422,25 @@ TEST(ReplacementOnWindows, ALockedScheduleGives70AndStaysAsItWas) {
     holder.Close();
   }
   ASSERT_TRUE(platform::OpenReplacement(path, &replacement).ok);
+  std::uint32_t count = 0;
+  ASSERT_TRUE(platform::Write(replacement.file, "new", 3, &count).ok);
+  // Neither a reader nor a writer gets it, whatever they share.
+  for (const DWORD share : {DWORD{0}, DWORD{FILE_SHARE_READ},
+                            DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
+    for (const DWORD access : {DWORD{GENERIC_WRITE}, DWORD{GENERIC_READ | GENERIC_WRITE}}) {
+      SCOPED_TRACE(std::to_string(share) + " " + std::to_string(access));
+      const HANDLE other = CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+      EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+      if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+    }
+  }
   ErrorState errors;
   GameLogReader holder(errors);
-  ASSERT_EQ(holder.Open(path), 0);
-  const platform::FileStatus status = platform::PutReplacementInPlace(&replacement);
-  EXPECT_FALSE(status.ok);
-  EXPECT_EQ(CodeOfWindowsError(status.error), 70);
-  holder.Close();
-  EXPECT_EQ(ReadFile(path), "held");
-  EXPECT_EQ(NamesIn(dir.Path("")).size(), 1u);
+  EXPECT_EQ(holder.Open(path), 70);
+  ASSERT_TRUE(platform::PutReplacementInPlace(&replacement).ok);
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_EQ(NamesIn(dir.Path("")), std::set<std::string>{"s.csv"});
 }
 
 // As a filter reads it: from where the caller left the file, and left

@@ -97,26 +97,29 @@ QStringList LinesOf(const QLabel* label) {
 }
 
 TEST(NoticeTest, AWrappedNoticeKeepsItsErrorCodeOnOneLineAndItsOwnText) {
-  // Paths of every length move the line's end across the code.
-  for (int length = 1; length <= 70; ++length) {
-    const std::string text = "Could not write /home/ana/dmb/" + std::string(length, 'a') +
-                             ".csv: the folder does not exist (error 76)";
-    SCOPED_TRACE(text);
-    QString shown;
-    QStringList lines;
-    ModalDriver driver({When<QMessageBox>([&](QMessageBox* box) {
-      shown = box->text();
-      lines = LinesOf(box->findChild<QLabel*>("qt_msgbox_label"));
-      box->accept();
-    })});
+  // Paths of every length move the line's end across the code, which ends
+  // the notice or its first part.
+  for (const char* after : {"", "; /home/ana/dmb/2019.csv is left as it was"}) {
+    for (int length = 1; length <= 70; ++length) {
+      const std::string text = "Could not write /home/ana/dmb/" + std::string(length, 'a') +
+                               ".csv: the folder does not exist (error 76)" + after;
+      SCOPED_TRACE(text);
+      QString shown;
+      QStringList lines;
+      ModalDriver driver({When<QMessageBox>([&](QMessageBox* box) {
+        shown = box->text();
+        lines = LinesOf(box->findChild<QLabel*>("qt_msgbox_label"));
+        box->accept();
+      })});
 
-    ShowNotice(text);
+      ShowNotice(text);
 
-    // Only the blank before the number is another: it looks the same.
-    EXPECT_EQ(QString(shown).replace(QChar(0x00A0), ' ').toStdString(), text);
-    ASSERT_FALSE(lines.isEmpty());
-    EXPECT_TRUE(QString(lines.last()).replace(QChar(0x00A0), ' ').endsWith("(error 76)"))
-        << lines.join('|').toStdString();
+      // Only the blank before the number is another: it looks the same.
+      EXPECT_EQ(QString(shown).replace(QChar(0x00A0), ' ').toStdString(), text);
+      ASSERT_FALSE(lines.isEmpty());
+      EXPECT_TRUE(lines.filter(QStringLiteral("(error") + QChar(0x00A0) + "76)").size() == 1)
+          << lines.join('|').toStdString();
+    }
   }
 }
 
