@@ -22,6 +22,9 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME velmarro-${PROJECT_VERSION}-windows-x64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_per_generator.cmake)
+  # The same commit makes the same zip and installer wherever it is built.
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/windows/stage_for_packing.cmake)
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/windows/remake_zip.cmake)
 
   # The installer, when `makensis` is there to make it.
   find_program(VELMARRO_MAKENSIS makensis)
