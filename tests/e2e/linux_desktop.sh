@@ -267,7 +267,7 @@ chmod 644 "$game_log"
 # lay shows the window's own face, as before the run.
 mkdir "$work/history" "$work/history-schedule"
 history_line=$(sed -n 5p "$game_log" | tr -d '\r')
-awk -v line="$history_line" 'BEGIN { for (i = 0; i < 100000; i++) printf "%s\r\n", line }' \
+awk -v line="$history_line" 'BEGIN { for (i = 0; i < 200000; i++) printf "%s\r\n", line }' \
   >"$work/history/GL1871.TXT"
 below_button=("$client_x" $((client_y + 40)) "$client_w" $((client_h - 40)))
 xdotool mousemove --sync 0 0
