@@ -291,8 +291,10 @@ return_until_gone "Save File"
 for _ in $(seq 1 500); do [[ -n $(ls -A "$work/history-schedule") ]] && break; sleep 0.02; done
 kill -STOP "$velmarro_pid"
 "$grab" "${below_button[@]}" "$work/converting.png"
-window_visible Brannick && fail "the conversion was over before it could be looked at"
+over=false
+window_visible Brannick && over=true
 kill -CONT "$velmarro_pid"
+[[ $over == false ]] || fail "the conversion was over before it could be looked at"
 if ! cmp -s "$work/idle.png" "$work/converting.png"; then
   cp "$work/idle.png" "$work/converting.png" "$build_dir/e2e/"
   fail "while converting, the main window shows something else than before the run:" \
