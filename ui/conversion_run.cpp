@@ -65,6 +65,7 @@ void ConvertChosenFiles(RunDialogs& dialogs, ErrorState& errors) {
   reader.Open(input);
   const std::string output =
       ChooseUntilGiven(dialogs, &RunDialogs::ChooseOutputFile, kNoFilenameGiven);
+  dialogs.RepaintMainWindow();
   // Normally the game log is open already and this changes nothing; after a
   // failed first open it is a fresh attempt.
   if (reader.Open(input) == 0) errors.ForgetFailures(RunFile::kGameLog);

@@ -19,6 +19,12 @@ class RunDialogs {
 
   // Shows one line of text and returns once the user has dismissed it.
   virtual void ShowNotice(const std::string& text) = 0;
+
+  // Called once both files are chosen, before the conversion, which handles
+  // no window messages while it runs: the main window is painted now, so
+  // that nothing of the closed choosers stays drawn across it. It takes no
+  // input meanwhile.
+  virtual void RepaintMainWindow() {}
 };
 
 }  // namespace velmarro

@@ -7,7 +7,11 @@
 # or no one may read (mode 000), chosen onto that schedule and onto a new
 # name, must leave the schedule byte for byte and create nothing; so must a
 # game log whose reading fails part-way (EIO, from a preloaded library) and a
-# full disk (a small tmpfs: run as root). Closes the window (exit code 0). Also
+# full disk (a small tmpfs: run as root). A folder typed into "Open File"
+# opens with the name field's completion list closed, and while a long game
+# log converts, the main window shows nothing of the closed "Save File".
+# Closes the window (exit code 0). At twice the scale on a 1280 x 800 screen
+# the window lies whole on the screen. Also
 # checks that without a display the program ends with exit code 255, and that
 # the program left nothing in its empty settings folder (XDG_CONFIG_HOME).
 #
@@ -102,6 +106,16 @@ frame_of() {
     window=$parent
   done
   echo "$window"
+}
+
+# True while the name field's completion list (a window of the program's
+# own, without a title of its own) is on the screen.
+completion_list_shown() {
+  local id
+  for id in $(xwininfo -root -children | awk '/"velmarro": \("velmarro" "velmarro"\)/ {print $1}'); do
+    xwininfo -id "$id" | grep -q 'Map State: IsViewable' && return 0
+  done
+  return 1
 }
 
 # Presses Return until window $1 is gone: the first press may only close the
@@ -274,6 +288,56 @@ cp "$work/expected.csv" "$work/full/DMB2019.txt"
 dd if=/dev/zero of="$work/full/filler" bs=4096 2>/dev/null || true
 left_alone_runs "a full disk" "$game_log" "$work/full"
 
+# A long conversion: a folder typed into "Open File" opens with its
+# completion list closed; while the game log converts (the program is
+# stopped part-way to look), the part of the main window where "Save File"
+# lay shows the window's own face, as before the run.
+mkdir "$work/history" "$work/history-schedule"
+history_line=$(sed -n 5p "$game_log" | tr -d '\r')
+awk -v line="$history_line" 'BEGIN { for (i = 0; i < 200000; i++) printf "%s\r\n", line }' \
+  >"$work/history/GL1871.TXT"
+below_button=("$client_x" $((client_y + 40)) "$client_w" $((client_h - 40)))
+xdotool mousemove --sync 0 0
+"$grab" "${below_button[@]}" "$work/idle.png"
+xdotool mousemove --sync $((client_x + 80 + 75)) $((client_y + 10 + 10)) click 1
+check_chooser_placement "$frame_x $frame_y" "Open File"
+xdotool type --delay 40 "$work/history/"
+for _ in $(seq 1 50); do completion_list_shown && break; sleep 0.1; done
+completion_list_shown || fail "no completion list for a typed folder"
+xdotool key Return
+sleep 1
+window_visible "Open File" || fail "Return on a typed folder closed \"Open File\""
+completion_list_shown && fail "the completion list stayed open after the typed folder opened"
+echo "linux_desktop: a typed folder opened with its completion list closed"
+xdotool type --delay 15 GL1871.TXT
+return_until_gone "Open File"
+check_chooser_placement "$frame_x $frame_y" "Save File"
+xdotool type --delay 15 "$work/history-schedule/1871"
+return_until_gone "Save File"
+# Converting has started once the program has a file open in the schedule's
+# folder: the new schedule, which may have no name there yet.
+for _ in $(seq 1 500); do
+  ls -l "/proc/$velmarro_pid/fd" 2>/dev/null | grep -q -- "$work/history-schedule/" && break
+  sleep 0.02
+done
+kill -STOP "$velmarro_pid"
+"$grab" "${below_button[@]}" "$work/converting.png"
+over=false
+window_visible Brannick && over=true
+kill -CONT "$velmarro_pid"
+[[ $over == false ]] || fail "the conversion was over before it could be looked at"
+if ! cmp -s "$work/idle.png" "$work/converting.png"; then
+  cp "$work/idle.png" "$work/converting.png" "$build_dir/e2e/"
+  fail "while converting, the main window shows something else than before the run:" \
+    "$build_dir/e2e/idle.png and converting.png"
+fi
+wait_for_window Brannick >/dev/null
+return_until_gone Brannick
+"$converter" "$work/history/GL1871.TXT" "$work/history-expected.csv"
+cmp "$work/history-expected.csv" "$work/history-schedule/1871.txt" ||
+  fail "the long game log's schedule differs from velmarro-convert's"
+echo "linux_desktop: while a long game log converted, the main window showed nothing of the chooser"
+
 wmctrl -i -c "$main"
 for _ in $(seq 1 50); do kill -0 "$velmarro_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$velmarro_pid" 2>/dev/null && fail "the program did not end after its window was closed"
@@ -284,4 +348,36 @@ echo "linux_desktop: closed with exit code 0"
 
 left_behind=$(find "$work/config" -mindepth 1)
 [[ -z $left_behind ]] || fail "the program wrote settings: $left_behind"
-echo "linux_desktop: the settings folder is still empty; PASS"
+echo "linux_desktop: the settings folder is still empty"
+
+# At twice the scale on a 1280 x 800 screen, the fixed place (300, 300) would
+# put the frame's right part, close box and all, off the screen.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/small-display" 2>"$work/xvfb-small.log" &
+pids+=($!)
+for _ in $(seq 1 100); do [[ -s $work/small-display ]] && break; sleep 0.1; done
+[[ -s $work/small-display ]] || fail "the second Xvfb did not start: $(cat "$work/xvfb-small.log")"
+export DISPLAY=:$(head -n 1 "$work/small-display")
+openbox --sm-disable >"$work/openbox-small.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+QT_SCALE_FACTOR=2 "$velmarro" >"$work/velmarro-scaled.log" 2>&1 &
+scaled_pid=$!
+pids+=("$scaled_pid")
+main=$(wait_for_window Velmarro)
+main_frame=$(frame_of "$main")
+for _ in $(seq 1 30); do
+  read -r frame_x frame_y frame_w frame_h <<<"$(geometry_of "$main_frame")"
+  ((frame_x >= 0 && frame_y >= 0 && frame_x + frame_w <= 1280 && frame_y + frame_h <= 800)) && break
+  sleep 0.2
+done
+((frame_x >= 0 && frame_y >= 0 && frame_x + frame_w <= 1280 && frame_y + frame_h <= 800)) ||
+  fail "at twice the scale the frame lies at ($frame_x, $frame_y) ${frame_w}x$frame_h, off the 1280 x 800 screen"
+read -r _ _ client_w client_h <<<"$(geometry_of "$main")"
+[[ "$client_w x $client_h" == "740 x 200" ]] ||
+  fail "at twice the scale the client area is $client_w x $client_h, expected 740 x 200"
+wmctrl -i -c "$main"
+status=0
+for _ in $(seq 1 50); do kill -0 "$scaled_pid" 2>/dev/null || break; sleep 0.1; done
+wait "$scaled_pid" || status=$?
+[[ $status -eq 0 ]] || fail "the scaled program ended with exit code $status"
+echo "linux_desktop: at twice the scale the frame lies at ($frame_x, $frame_y) ${frame_w}x$frame_h, on the 1280 x 800 screen; PASS"

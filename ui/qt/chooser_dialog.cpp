@@ -4,12 +4,17 @@
 
 #include <utility>
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include "ui/qt/chooser_columns.h"
@@ -51,35 +56,75 @@ bool IsDiskFile(const QString& path) {
 
 }  // namespace
 
-void ChooserDialog::accept() {
-  auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-  const QString typed = edit != nullptr ? edit->text() : QString();
-  // Several quoted names, or none, are Qt's to handle.
-  if (acceptMode() != AcceptOpen || typed.isEmpty() || typed.contains('"')) {
-    QFileDialog::accept();
-    return;
+ChooserDialog::ChooserDialog(QWidget* parent, const QString& caption, const QString& folder)
+    : QFileDialog(parent, caption, folder) {
+  // Qt's own chooser rather than the desktop's: its placement and behaviour
+  // are ours, and it matches patterns without regard to case (GL2019.TXT).
+  setOption(QFileDialog::DontUseNativeDialog);
+  name_field_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  // Qt's own rule runs first on each change; this one then has the last word.
+  if (name_field_ != nullptr) {
+    connect(name_field_, &QLineEdit::textChanged, this, &ChooserDialog::ShowWhetherReturnOpens);
   }
+  connect(this, &QFileDialog::directoryEntered, this, &ChooserDialog::ShowWhetherReturnOpens);
+}
+
+ChooserDialog::TypedName ChooserDialog::ReadTypedName() const {
+  const QString typed = name_field_ != nullptr ? name_field_->text() : QString();
+  // Several quoted names, or none, are Qt's to handle.
+  if (acceptMode() != AcceptOpen || typed.isEmpty() || typed.contains('"')) return {};
   // Joined, never cleaned: ".." after a folder that is a link leads out of
   // the folder linked to, as the system takes it.
   const QString path = directory().absoluteFilePath(typed);
   const QFileInfo info(path);
-  if (info.isDir()) {
-    setDirectory(info.absoluteFilePath());
-    edit->clear();
-    return;
-  }
+  if (info.isDir()) return {TypedName::kFolder, info.absoluteFilePath()};
   const QString found = info.exists() ? path : WithDefaultExtension(path, defaultSuffix());
-  if (found.isEmpty()) {
-    QFileDialog::accept();
-    return;
+  if (found.isEmpty()) return {};
+  return {IsDiskFile(found) ? TypedName::kFile : TypedName::kNotADiskFile, found};
+}
+
+void ChooserDialog::accept() {
+  const TypedName name = ReadTypedName();
+  switch (name.kind) {
+    case TypedName::kLeftToQt:
+      QFileDialog::accept();
+      return;
+    case TypedName::kFolder:
+      setDirectory(name.path);
+      name_field_->clear();
+      // The list offered names in the folder typed; it is open now.
+      if (QCompleter* completer = name_field_->completer()) completer->popup()->hide();
+      return;
+    case TypedName::kNotADiskFile:
+      QMessageBox::warning(
+          this, windowTitle(),
+          tr("%1\nis not a file on a disk.").arg(QDir::toNativeSeparators(name.path)));
+      return;
+    case TypedName::kFile:
+      typed_choice_ = name.path;
+      QDialog::accept();
+      return;
   }
-  if (!IsDiskFile(found)) {
-    QMessageBox::warning(this, windowTitle(),
-                         tr("%1\nis not a file on a disk.").arg(QDir::toNativeSeparators(found)));
-    return;
+}
+
+void ChooserDialog::ShowWhetherReturnOpens() {
+  auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+  QPushButton* open = buttons != nullptr ? buttons->button(QDialogButtonBox::Open) : nullptr;
+  if (open == nullptr) return;
+  if (open != open_button_) {
+    // Qt sets the button's state on many occasions of its own; each change
+    // is looked at again.
+    open_button_ = open;
+    open->installEventFilter(this);
   }
-  typed_choice_ = found;
-  QDialog::accept();
+  const TypedName name = ReadTypedName();
+  if (name.kind == TypedName::kLeftToQt) return;
+  open->setEnabled(name.kind != TypedName::kNotADiskFile);
+}
+
+bool ChooserDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == open_button_ && event->type() == QEvent::EnabledChange) ShowWhetherReturnOpens();
+  return QFileDialog::eventFilter(watched, event);
 }
 
 void ChooserDialog::paintEvent(QPaintEvent* event) {

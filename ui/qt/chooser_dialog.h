@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QPointer>
 #include <QString>
+
+class QLineEdit;
+class QPushButton;
 
 namespace velmarro {
 
@@ -13,12 +17,13 @@ namespace velmarro {
 // the case typed first); and a folder, relative to the one shown or
 // absolute, with or without a trailing slash, is opened. Any other name, and
 // every name a save chooser is given, is left to Qt, which warns when a file
-// to open was not found.
+// to open was not found. The Open button is enabled whenever Return would
+// open what is typed, by the same rule.
 //
 // Once on the screen, it grows as wide as the columns of its list need.
 class ChooserDialog final : public QFileDialog {
  public:
-  using QFileDialog::QFileDialog;
+  ChooserDialog(QWidget* parent, const QString& caption, const QString& folder);
 
   // The file accepted by the name typed; empty when Qt's own rules chose.
   const QString& TypedChoice() const { return typed_choice_; }
@@ -27,8 +32,22 @@ class ChooserDialog final : public QFileDialog {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What Return does with the name in the name field.
+  struct TypedName {
+    enum Kind { kLeftToQt, kFolder, kFile, kNotADiskFile } kind = kLeftToQt;
+    QString path;  // the folder or file the name leads to
+  };
+  TypedName ReadTypedName() const;
+
+  // Enables the Open button where the typed name opens a file or a folder,
+  // and disables it where Return would refuse the file; else Qt decides.
+  void ShowWhetherReturnOpens();
+
+  QLineEdit* name_field_ = nullptr;
+  QPointer<QPushButton> open_button_;
   QString typed_choice_;
   bool columns_in_view_ = false;
 };

@@ -34,10 +34,7 @@ void PlaceAgainstOwner(QFileDialog& dialog, const FileChooserRequest& request) {
 }  // namespace
 
 std::string ShowFileChooser(const FileChooserRequest& request) {
-  // Qt's own chooser rather than the desktop's: its placement and behaviour
-  // are ours, and it matches patterns without regard to case (GL2019.TXT).
   ChooserDialog dialog(request.owner, request.title, request.folder);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   const bool open = request.mode == ChooserMode::kOpen;
   dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);

@@ -1,14 +1,19 @@
 #include "ui/qt/main_dialog.h"
 
+#include <algorithm>
 #include <utility>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTimer>
 
 namespace velmarro {
 namespace {
@@ -40,10 +45,24 @@ void FitLabel(QPushButton& button) {
   }
 }
 
+// A plain widget reads as a "filler" to a screen reader; the main window
+// reads as the dialog it is, named by its caption.
+QAccessibleInterface* AccessibleMainDialog(const QString& /*class_name*/, QObject* object) {
+  auto* dialog = dynamic_cast<MainDialog*>(object);
+  return dialog != nullptr ? new QAccessibleWidget(dialog, QAccessible::Dialog) : nullptr;
+}
+
 }  // namespace
+
+QPoint KeptOnScreen(const QRect& frame, const QRect& screen) {
+  const int x = std::max(screen.left(), std::min(frame.left(), screen.right() + 1 - frame.width()));
+  const int y = std::max(screen.top(), std::min(frame.top(), screen.bottom() + 1 - frame.height()));
+  return {x, y};
+}
 
 MainDialog::MainDialog(std::function<void()> press)
     : button_(new QPushButton(QStringLiteral("Create DMB Schedule File!!"), this)) {
+  QAccessible::installFactory(AccessibleMainDialog);
   setWindowTitle(QStringLiteral("Velmarro"));
 
   // The window asks for MS Sans Serif 8 pt and the button inherits it; the
@@ -66,6 +85,19 @@ MainDialog::MainDialog(std::function<void()> press)
   button_->setAutoDefault(true);
   QObject::connect(button_, &QPushButton::clicked, this,
                    [press = std::move(press)] { press(); });
+}
+
+void MainDialog::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  // The first paint comes once the window manager has framed the window.
+  if (std::exchange(placed_, true)) return;
+  QTimer::singleShot(0, this, [this] {
+    if (QScreen* shown_on = screen()) {
+      const QRect frame = frameGeometry();
+      const QPoint kept = KeptOnScreen(frame, shown_on->availableGeometry());
+      if (kept != frame.topLeft()) move(kept);
+    }
+  });
 }
 
 void MainDialog::closeEvent(QCloseEvent* event) {

@@ -17,6 +17,7 @@ class QtRunDialogs final : public RunDialogs {
   std::string ChooseInputFile() override;
   std::string ChooseOutputFile() override;
   void ShowNotice(const std::string& text) override;
+  void RepaintMainWindow() override;
 
  private:
   QWidget* owner_;

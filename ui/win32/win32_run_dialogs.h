@@ -23,6 +23,13 @@ class Win32RunDialogs final : public RunDialogs {
     return ShowFileChooser(OutputFileRequest(owner_, system_major_version_));
   }
   void ShowNotice(const std::string& text) override { win32::ShowNotice(text); }
+  // The whole dialog, frame and button included, is painted at once: the
+  // conversion that follows handles no messages, and the chooser's place
+  // would stay drawn across the dialog until it is over.
+  void RepaintMainWindow() override {
+    RedrawWindow(owner_, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  }
 
  private:
   HWND owner_;

@@ -438,6 +438,58 @@ TEST(OpenChooserTest, ATypedFolderIsOpened) {
   }
 }
 
+// The Open button says what Return does with the name typed: enabled where
+// Return opens the file or the folder, greyed where Return refuses.
+TEST(OpenChooserTest, TheOpenButtonIsEnabledExactlyWhereReturnOpens) {
+  TempDir dir;
+  for (const char* name : {"GL2019.TXT", "gl2017.txt"}) WriteFile(dir.Path(name), "");
+  std::filesystem::create_directory(dir.Path("logs"));
+  ASSERT_EQ(::mkfifo(dir.Path("GL2018.TXT").c_str(), 0600), 0);
+  struct Case {
+    QString typed;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"GL2017", true},      {"gl2017", true},       {"GL2019", true},
+      {"GL2019.TXT", true},  {"gl2019.txt", false},  {"logs", true},
+      {"logs/", true},       {PathIn(dir, "GL2017"), true},
+      {"GL1999", false},     {"GL2018", false},      {"GL2018.TXT", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    bool enabled = !c.enabled;
+    ModalDriver driver({
+        When<QFileDialog>([&](QFileDialog* dialog) { dialog->setDirectory(FolderOf(dir)); }),
+        When<QFileDialog>(
+            [&](QFileDialog* dialog) {
+              return ListedFiles(dialog, FolderOf(dir)).contains("GL2019.TXT");
+            },
+            [&](QFileDialog* dialog) {
+              dialog->findChild<QLineEdit*>("fileNameEdit")->setText(c.typed);
+              // Qt looks at the button again as the folder's details come in.
+              QTest::qWait(200);
+              auto* open = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+              enabled = open->isEnabled();
+              dialog->reject();
+            }),
+    });
+    ChooseInputFile(nullptr);
+    EXPECT_EQ(enabled, c.enabled);
+  }
+}
+
+// The button opens what Return opens: gl2017.txt for GL2017.
+TEST(OpenChooserTest, TheOpenButtonOpensTheFileFoundForATypedName) {
+  TempDir dir;
+  WriteFile(dir.Path("gl2017.txt"), "");
+  ModalDriver driver({When<QFileDialog>([&](QFileDialog* dialog) {
+    dialog->setDirectory(FolderOf(dir));
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText("GL2017");
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+  })});
+  EXPECT_EQ(ChooseInputFile(nullptr), dir.Path("gl2017.txt"));
+}
+
 TEST(SaveChooserTest, TakesANewNameOrAnExistingFileWithoutAsking) {
   TempDir dir;
   WriteFile(dir.Path("2019.csv"), "old rows\r\n");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -74,6 +75,46 @@ TEST_F(MainDialogTest, HasTheDecorationsOfAResizableMainWindow) {
   EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);
   EXPECT_FALSE(flags.testFlag(Qt::CustomizeWindowHint));  // the full set: title, menu, boxes
   EXPECT_NE(dialog_.minimumSize(), dialog_.maximumSize());
+}
+
+TEST_F(MainDialogTest, AScreenReaderReadsADialogNamedByItsCaptionWithItsButton) {
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&dialog_);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->role(), QAccessible::Dialog);
+  EXPECT_EQ(window->text(QAccessible::Name), "Velmarro");
+  ASSERT_EQ(window->childCount(), 1);
+  EXPECT_EQ(window->child(0)->role(), QAccessible::Button);
+  EXPECT_EQ(window->child(0)->text(QAccessible::Name), "Create DMB Schedule File!!");
+  QAccessibleInterface* button = QAccessible::queryAccessibleInterface(dialog_.Button());
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->role(), QAccessible::PushButton);
+}
+
+// The frame keeps its place where it fits; else it moves no further than it
+// must to lie on the screen.
+TEST(KeptOnScreenTest, MovesAFrameOnlyAsFarAsTheScreenNeeds) {
+  const QRect small_screen(0, 0, 640, 400);  // 1280 x 800 at twice the scale
+  const QRect right_screen(1280, 0, 1024, 768);  // a second monitor
+  struct Case {
+    const char* what;
+    QRect frame;
+    QRect screen;
+    QPoint kept;
+  };
+  const Case cases[] = {
+      {"fits", QRect(300, 300, 374, 125), QRect(0, 0, 1280, 1024), QPoint(300, 300)},
+      {"fits exactly", QRect(266, 275, 374, 125), small_screen, QPoint(266, 275)},
+      {"past the right and bottom", QRect(300, 300, 374, 125), small_screen, QPoint(266, 275)},
+      {"past the right only", QRect(300, 10, 374, 125), small_screen, QPoint(266, 10)},
+      {"left of the screen", QRect(-50, 300, 374, 125), right_screen, QPoint(1280, 300)},
+      {"inside a screen off the origin", QRect(1580, 300, 374, 125), right_screen,
+       QPoint(1580, 300)},
+      {"larger than the screen", QRect(300, 300, 800, 500), small_screen, QPoint(0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(KeptOnScreen(c.frame, c.screen), c.kept);
+  }
 }
 
 TEST_F(MainDialogTest, ResizingOrMaximizingLeavesTheButtonInPlace) {

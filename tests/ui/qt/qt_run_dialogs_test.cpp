@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <QEvent>
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -19,6 +24,21 @@ namespace velmarro {
 namespace {
 
 using namespace velmarro::test_support;
+
+// Calls `painted` for every paint of the widget it watches.
+class PaintWatcher : public QObject {
+ public:
+  explicit PaintWatcher(std::function<void()> painted) : painted_(std::move(painted)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> painted_;
+};
 
 // One press of the button, driven through the real choosers and notices.
 TEST(QtRunDialogsTest, APressConvertsTheChosenGameLogAndSaysSo) {
@@ -75,6 +95,49 @@ TEST(QtRunDialogsTest, APressConvertsTheChosenGameLogAndSaysSo) {
   EXPECT_TRUE(seen[1].startsWith("Brannick"));
   EXPECT_EQ(seen[2], "Open File at 300,250");
   EXPECT_EQ(seen[3], "Save File at 300,250");
+}
+
+// The conversion handles no window events while it runs: the main window is
+// painted after the last chooser has closed and before the schedule is
+// written, so that nothing of the chooser stays drawn on it meanwhile.
+TEST(QtRunDialogsTest, TheMainWindowIsPaintedBetweenTheSaveChooserAndTheConversion) {
+  TempDir dir;
+  std::vector<std::string> fields = RetrosheetFields({"20190328", "0", "NYA", "BAL", "4", "2"});
+  fields.resize(160);
+  WriteFile(dir.Path("GL2019.TXT"), JoinLine(fields));
+
+  MainDialog main_dialog([&main_dialog] {
+    QtRunDialogs dialogs(&main_dialog);
+    ConversionRun(dialogs);
+  });
+  main_dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main_dialog));
+
+  bool save_chooser_closed = false;
+  std::vector<std::string> paints;  // when the main window was painted
+  PaintWatcher watcher([&] {
+    if (!save_chooser_closed) return;
+    paints.push_back(std::filesystem::exists(dir.Path("2019.txt")) ? "after the schedule was made"
+                                                                   : "before the schedule");
+  });
+  main_dialog.installEventFilter(&watcher);
+  ModalDriver driver({
+      When<QFileDialog>([&](QFileDialog* dialog) {
+        TypeNameAndAccept(dialog, QString::fromStdString(dir.Path("GL2019.TXT")));
+      }),
+      When<QFileDialog>([&](QFileDialog* dialog) {
+        QObject::connect(dialog, &QDialog::finished, [&] { save_chooser_closed = true; });
+        TypeNameAndAccept(dialog, QString::fromStdString(dir.Path("2019")));
+      }),
+      When<QMessageBox>([&](QMessageBox* box) { box->accept(); }),
+  });
+  QTest::mouseClick(main_dialog.Button(), Qt::LeftButton);
+
+  EXPECT_TRUE(driver.Finished());
+  EXPECT_TRUE(save_chooser_closed);
+  ASSERT_FALSE(paints.empty());
+  EXPECT_EQ(paints.front(), "before the schedule");
+  EXPECT_EQ(ReadFile(dir.Path("2019.txt")), "1,\"03/28/2019\",0,\"NYA\",\"BAL\",2,0\r\n");
 }
 
 }  // namespace

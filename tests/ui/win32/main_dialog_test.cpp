@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ui/win32/start_up_values.h"
+#include "ui/win32/win32_run_dialogs.h"
 
 namespace velmarro::win32 {
 namespace {
@@ -143,6 +145,34 @@ TEST_F(MainDialogTest, EscAndWmCloseAreIgnoredOnlyTheSystemCloseEndsIt) {
   EXPECT_LT(destroy, handler_calls.size());
   EXPECT_EQ(FirstCall(WM_COMMAND, MAKEWPARAM(kConversionButtonId, BN_CLICKED)),
             handler_calls.size());
+}
+
+// The windows WM_PAINT was sent to, as the system sends it.
+std::vector<HWND> painted;
+
+LRESULT CALLBACK RecordPaint(int code, WPARAM wparam, LPARAM lparam) {
+  const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
+  if (code == HC_ACTION && call->message == WM_PAINT) painted.push_back(call->hwnd);
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// Between the last chooser and the conversion, which handles no messages,
+// the dialog and its button are painted at once, with no message loop.
+TEST_F(MainDialogTest, IsPaintedWholeBeforeTheConversionWithoutAMessageLoop) {
+  ShowWindow(dialog_, SW_SHOW);
+  UpdateWindow(dialog_);
+  // Where the chooser lay: the system has yet to paint it.
+  InvalidateRect(dialog_, nullptr, TRUE);
+  painted.clear();
+  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, RecordPaint, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  Win32RunDialogs(dialog_, start_up_.major_version).RepaintMainWindow();
+  UnhookWindowsHookEx(hook);
+
+  EXPECT_FALSE(GetUpdateRect(dialog_, nullptr, FALSE));
+  EXPECT_FALSE(GetUpdateRect(button_, nullptr, FALSE));
+  EXPECT_NE(std::find(painted.begin(), painted.end(), dialog_), painted.end());
+  EXPECT_NE(std::find(painted.begin(), painted.end(), button_), painted.end());
 }
 
 TEST(MainDialogWithoutWindow, RunModalReturnsAfterItsTwoDirectCalls) {
