@@ -53,8 +53,16 @@ std::string SeasonsText(SeasonRange seasons) {
 
 void Say(std::ostream& err, const std::string& message) { err << message + '\n'; }
 
-void SayCannot(std::ostream& err, const char* verb, const std::string& path, int code) {
-  Say(err, std::string(kProgram) + ": cannot " + FailureDetail(verb, path, code));
+void SayCannot(std::ostream& err, const char* verb, const std::string& path, int code,
+               const char* words) {
+  Say(err, std::string(kProgram) + ": cannot " + FailureDetail(verb, path, code, words));
+}
+
+// What a failed job did to a schedule that is a file of its own (not a
+// stream): nothing, as it is replaced only once whole.
+void SayScheduleUntouched(std::ostream& err, const std::string& schedule, bool existed) {
+  Say(err, std::string(kProgram) + ": " +
+               (existed ? schedule + " is left as it was" : "no " + schedule + " was written"));
 }
 
 bool Convert(const ConversionJob& job, const JobPlan& job_plan, std::optional<SeasonRange> seasons,
@@ -65,13 +73,17 @@ bool Convert(const ConversionJob& job, const JobPlan& job_plan, std::optional<Se
   // Other runs may read the game log at the same time; a writer may not.
   GameLogReader reader(errors, kReadBlockBytes, platform::ReadSharing::kWithReaders);
   // The schedule is not touched when the game log cannot be read.
+  const bool schedule_is_file =
+      !IsStandardStream(job.schedule) && !platform::NamesStream(job.schedule);
   if (int code = reader.Open(job.game_log); code != 0) {
-    SayCannot(err, "read", game_log, code);
+    SayCannot(err, "read", game_log, code, errors.WordsOf(RunFile::kGameLog));
+    if (schedule_is_file) SayScheduleUntouched(err, schedule, job_plan.schedule_exists);
     return false;
   }
   ScheduleWriter writer(errors, kWriteBufferBytes, SchedulePlacement::kReplaceWhole);
   if (int code = writer.Open(job.schedule); code != 0) {
-    SayCannot(err, "write", schedule, code);
+    SayCannot(err, "write", schedule, code, errors.WordsOf(RunFile::kSchedule));
+    if (schedule_is_file) SayScheduleUntouched(err, schedule, job_plan.schedule_exists);
     return false;
   }
   const bool replaces = writer.ReplacesWhole();
@@ -81,14 +93,14 @@ bool Convert(const ConversionJob& job, const JobPlan& job_plan, std::optional<Se
 
   const std::optional<int> read_failure = errors.FailureOf(RunFile::kGameLog);
   const std::optional<int> write_failure = errors.FailureOf(RunFile::kSchedule);
-  if (read_failure) SayCannot(err, "read", game_log, *read_failure);
-  if (write_failure) SayCannot(err, "write", schedule, *write_failure);
+  if (read_failure) {
+    SayCannot(err, "read", game_log, *read_failure, errors.WordsOf(RunFile::kGameLog));
+  }
+  if (write_failure) {
+    SayCannot(err, "write", schedule, *write_failure, errors.WordsOf(RunFile::kSchedule));
+  }
   if (read_failure || write_failure) {
-    if (replaces && job_plan.schedule_exists) {
-      Say(err, std::string(kProgram) + ": " + schedule + " is left as it was");
-    } else if (replaces) {
-      Say(err, std::string(kProgram) + ": no " + schedule + " was written");
-    }
+    if (replaces) SayScheduleUntouched(err, schedule, job_plan.schedule_exists);
     return false;
   }
   std::string summary = game_log + ": " + std::to_string(counts.games) + " games read, " +
@@ -167,7 +179,8 @@ int RunPlannedConversions(const std::vector<std::string>& args, std::ostream& ou
   if (plan.folder) {
     const platform::FileStatus made = platform::MakeFolders(*plan.folder);
     if (!made.ok) {
-      SayCannot(err, "make the folder", *plan.folder, CodeOfWindowsError(made.error));
+      SayCannot(err, "make the folder", *plan.folder, CodeOfWindowsError(made.error),
+                WordsOfWindowsError(made.error));
       return kExitSomeFailed;
     }
   }

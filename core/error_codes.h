@@ -40,6 +40,8 @@ const char* DescribeErrorCode(int code);
 // code> (error <code>)", such as "write 2019.csv: the folder does not exist
 // (error 76)". The desktop notice begins it with "Could not ",
 // velmarro-convert with "cannot ".
-std::string FailureDetail(const char* verb, const std::string& path, int code);
+// `words`, when given, stand for the code's own words.
+std::string FailureDetail(const char* verb, const std::string& path, int code,
+                          const char* words = nullptr);
 
 }  // namespace velmarro

@@ -215,11 +215,11 @@ FileStatus PutReplacementInPlace(Replacement* replacement) {
       } else if (!LinkUnderNewName(Fd(r.file), folder, &name)) {
         status = Failed();
       } else if (::renameat(folder, name.text, folder, target) != 0) {
-        status = Failed();
+        status = FailedNaming(target);
         ::unlinkat(folder, name.text, 0);
       }
     } else if (::renameat(folder, r.temporary.c_str(), folder, target) != 0) {
-      status = Failed();
+      status = FailedNaming(target);
     } else {
       UnlistNewFile(folder, r.temporary.c_str());
       r.temporary.clear();
