@@ -36,9 +36,9 @@ constexpr std::uint32_t kReadBlockBytes = 64 * 1024;
 constexpr std::size_t kWriteBufferBytes = 64 * 1024;
 
 // The files one job has open at most: the game log, the schedule held while
-// its new file is made, the new file, and one to spare for a step that
-// opens a folder.
-constexpr std::size_t kFilesPerJob = 4;
+// its new file is made, the new file and a second handle that holds its
+// lock, and one to spare for a step that opens a folder.
+constexpr std::size_t kFilesPerJob = 5;
 
 // How the stderr line names the seasons asked for, years of four digits.
 std::string SeasonsText(SeasonRange seasons) {

@@ -178,6 +178,8 @@ struct Replacement {
   FileHandle held_target = kNoFile;
   // The target's folder, in which the new file is named and renamed (POSIX).
   FileHandle folder = kNoFile;
+  // The new file once more, holding its lock until it is in place (POSIX).
+  FileHandle new_file_lock = kNoFile;
 };
 
 // How the new file is made: unnamed where the system allows it (Linux's

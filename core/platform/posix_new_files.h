@@ -30,4 +30,15 @@ void ListNewFile(int folder, const char* name);
 // Takes it off the list again, while the names are held; never allocates.
 void UnlistNewFile(int folder, const char* name);
 
+// Holds the new file `fd`, just made under `name` in `folder`, with a lock
+// for as long as it is open, so that no other run takes it for one a killed
+// run left behind. False when another run removed it first (it then took
+// it for such a file in the instant before the lock). A file system without
+// locks holds none, and its new files are never removed as left behind.
+bool HoldNewFile(int fd, int folder, const char* name);
+
+// Removes, once per folder in a process, the new files in `folder` that a
+// killed run left behind: those whose lock can be taken. Allocates.
+void RemoveLeftNewFiles(int folder);
+
 }  // namespace velmarro::platform
