@@ -16,7 +16,7 @@
 #include <memory>
 #include <set>
 #include <thread>
-#include <utility>
+#include <string>
 #include <vector>
 
 #include "core/platform/file_layer.h"
@@ -115,14 +115,12 @@ bool HoldNewFile(int fd, int folder, const char* name) {
   return locked != 0 || StillNamed(fd, folder, name);
 }
 
-void RemoveLeftNewFiles(int folder) {
+void RemoveLeftNewFiles(int folder, const std::string& path) {
   static std::mutex swept_guard;
-  static std::set<std::pair<dev_t, ino_t>> swept;
-  struct stat info{};
-  if (::fstat(folder, &info) != 0) return;
+  static std::set<std::string> swept;
   {
     const std::lock_guard<std::mutex> guard(swept_guard);
-    if (!swept.emplace(info.st_dev, info.st_ino).second) return;
+    if (!swept.insert(path).second) return;
   }
   const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return;

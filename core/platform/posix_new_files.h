@@ -4,6 +4,7 @@
 // so that an interrupt can remove them before the process ends.
 
 #include <mutex>
+#include <string>
 
 namespace velmarro::platform {
 
@@ -37,8 +38,10 @@ void UnlistNewFile(int folder, const char* name);
 // locks holds none, and its new files are never removed as left behind.
 bool HoldNewFile(int fd, int folder, const char* name);
 
-// Removes, once per folder in a process, the new files in `folder` that a
-// killed run left behind: those whose lock can be taken. Allocates.
-void RemoveLeftNewFiles(int folder);
+// Removes the new files that a killed run left behind in `folder` (whose
+// path is `path`): those whose lock can be taken. Once for each path in a
+// process, so that a run of many schedules lists their folder once.
+// Allocates.
+void RemoveLeftNewFiles(int folder, const std::string& path);
 
 }  // namespace velmarro::platform

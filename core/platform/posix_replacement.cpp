@@ -168,11 +168,11 @@ FileStatus OpenReplacement(const std::string& path, Replacement* replacement,
   // The new file is made, named and renamed in the folder held open, under
   // a short name of its own: a schedule whose name or path is as long as
   // the system allows is replaced as often as it is written.
-  const int folder =
-      ::open(FolderOf(replacement->target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const std::string folder_path = FolderOf(replacement->target);
+  const int folder = ::open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return Failed(replacement->target);
   replacement->folder = folder;
-  RemoveLeftNewFiles(folder);
+  RemoveLeftNewFiles(folder, folder_path);
   FileStatus status = FileStatus::Success();
   if (target_exists) {
     // Held as a schedule written in place is held; a file another program
