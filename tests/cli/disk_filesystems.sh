@@ -100,6 +100,14 @@ check_replacement() {
   echo old > "$disk/S.csv"
   "$convert" logs/GL2019.TXT "$disk/S.csv" 2> err || fail "$disk: a replacement: $(cat err)"
   [[ $(tr -d '\r' < "$disk/S.csv") == "$schedule_2019" ]] || fail "$disk: the replaced schedule"
+  # Where the disk folds case, a schedule there under another case is the one replaced.
+  folds_case "$disk" || return 0
+  mkdir "$disk/other-case" && echo old > "$disk/other-case/gl2019.csv"
+  "$convert" -o "$disk/other-case" logs/GL2019.TXT 2> err || fail "$disk: another case: $(cat err)"
+  [[ $(names_in "$disk/other-case") == [Gg][Ll]2019.csv\  ]] ||
+    fail "$disk: another case left $(names_in "$disk/other-case")"
+  [[ $(tr -d '\r' < "$disk/other-case/GL2019.csv") == "$schedule_2019" ]] ||
+    fail "$disk: the schedule under another case"
 }
 
 # A run held by a FIFO as its game log has its new file beside the
