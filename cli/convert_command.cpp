@@ -73,17 +73,22 @@ bool Convert(const ConversionJob& job, const JobPlan& job_plan, std::optional<Se
   // Other runs may read the game log at the same time; a writer may not.
   GameLogReader reader(errors, kReadBlockBytes, platform::ReadSharing::kWithReaders);
   // The schedule is not touched when the game log cannot be read.
-  const bool schedule_is_file =
-      !IsStandardStream(job.schedule) && !platform::NamesStream(job.schedule);
+  // A job that fails before its schedule is open leaves a file untouched;
+  // a stream is no file to speak of.
+  const auto say_schedule_untouched = [&] {
+    if (!IsStandardStream(job.schedule) && !platform::NamesStream(job.schedule)) {
+      SayScheduleUntouched(err, schedule, job_plan.schedule_exists);
+    }
+  };
   if (int code = reader.Open(job.game_log); code != 0) {
     SayCannot(err, "read", game_log, code, errors.WordsOf(RunFile::kGameLog));
-    if (schedule_is_file) SayScheduleUntouched(err, schedule, job_plan.schedule_exists);
+    say_schedule_untouched();
     return false;
   }
   ScheduleWriter writer(errors, kWriteBufferBytes, SchedulePlacement::kReplaceWhole);
   if (int code = writer.Open(job.schedule); code != 0) {
     SayCannot(err, "write", schedule, code, errors.WordsOf(RunFile::kSchedule));
-    if (schedule_is_file) SayScheduleUntouched(err, schedule, job_plan.schedule_exists);
+    say_schedule_untouched();
     return false;
   }
   const bool replaces = writer.ReplacesWhole();
