@@ -25,13 +25,13 @@ constexpr WindowsError kErrorWriteProtect = 19;
 constexpr WindowsError kErrorNotReady = 21;
 constexpr WindowsError kErrorGenFailure = 31;
 constexpr WindowsError kErrorSharingViolation = 32;
+constexpr WindowsError kErrorDeviceGone = 55;
 constexpr WindowsError kErrorInvalidParameter = 87;
 constexpr WindowsError kErrorDiskFull = 112;
 constexpr WindowsError kErrorInvalidTargetHandle = 114;
+constexpr WindowsError kErrorInvalidName = 123;
 constexpr WindowsError kErrorFilenameTooLong = 206;
 constexpr WindowsError kErrorNoData = 232;
-constexpr WindowsError kErrorDeviceGone = 55;
-constexpr WindowsError kErrorInvalidName = 123;
 constexpr WindowsError kErrorDirectory = 267;
 constexpr WindowsError kErrorIoDevice = 1117;
 
