@@ -198,10 +198,11 @@ fi
 mkdir gone && truncate -s 8M gone.img && mkfs.vfat gone.img >/dev/null
 fusefat -f -o rw+ gone.img gone >/dev/null 2>&1 &
 driver=$!
+disown "$driver"
 cleanup_steps+=("umount -l '$work/gone'")
 for _ in {1..50}; do mountpoint -q gone && break; sleep 0.1; done
 kill -9 "$driver"
-wait "$driver" 2>/dev/null
+while kill -0 "$driver" 2>/dev/null; do sleep 0.1; done
 expected="velmarro-convert: cannot write gone/S.csv: the disk is not connected (error 71)
 velmarro-convert: no gone/S.csv was written"
 expect_words "a disk whose driver ended" "$convert" logs/GL2019.TXT gone/S.csv
