@@ -36,9 +36,9 @@ constexpr std::uint32_t kReadBlockBytes = 64 * 1024;
 constexpr std::size_t kWriteBufferBytes = 64 * 1024;
 
 // The files one job has open at most: the game log, the schedule held while
-// its new file is made, the new file, and one to spare for a step that
-// opens a folder.
-constexpr std::size_t kFilesPerJob = 4;
+// its new file is made, the new file and a second handle that holds its
+// lock, and one to spare for a step that opens a folder.
+constexpr std::size_t kFilesPerJob = 5;
 
 // How the stderr line names the seasons asked for, years of four digits.
 std::string SeasonsText(SeasonRange seasons) {
@@ -54,8 +54,17 @@ std::string SeasonsText(SeasonRange seasons) {
 void Say(std::ostream& err, const std::string& message) { err << message + '\n'; }
 
 // velmarro-convert: cannot write 2019.csv: the disk is full (error 61)
-void SayCannot(std::ostream& err, const char* verb, const std::string& path, int code) {
-  Say(err, std::string(kProgram) + ": cannot " + FailureDetail(verb, path, code));
+void SayCannot(std::ostream& err, const char* verb, const std::string& path, int code,
+               const char* words) {
+  Say(err, std::string(kProgram) + ": cannot " + FailureDetail(verb, path, code, words));
+}
+
+// What a failed job did to a schedule that is a file of its own (not a
+// stream): nothing, as it is replaced only once whole.
+//   velmarro-convert: 2019.csv is left as it was
+//   velmarro-convert: no 2019.csv was written
+void SayScheduleUntouched(std::ostream& err, const std::string& schedule, bool existed) {
+  Say(err, std::string(kProgram) + ": " + ScheduleLeftDetail(schedule, existed));
 }
 
 bool Convert(const ConversionJob& job, const JobPlan& job_plan, std::optional<SeasonRange> seasons,
@@ -66,13 +75,22 @@ bool Convert(const ConversionJob& job, const JobPlan& job_plan, std::optional<Se
   // Other runs may read the game log at the same time; a writer may not.
   GameLogReader reader(errors, kReadBlockBytes, platform::ReadSharing::kWithReaders);
   // The schedule is not touched when the game log cannot be read.
+  // A job that fails before its schedule is open leaves a file untouched;
+  // a stream is no file to speak of.
+  const auto say_schedule_untouched = [&] {
+    if (!IsStandardStream(job.schedule) && !platform::NamesStream(job.schedule)) {
+      SayScheduleUntouched(err, schedule, job_plan.schedule_exists);
+    }
+  };
   if (int code = reader.Open(job.game_log); code != 0) {
-    SayCannot(err, "read", game_log, code);
+    SayCannot(err, "read", game_log, code, errors.WordsOf(RunFile::kGameLog));
+    say_schedule_untouched();
     return false;
   }
   ScheduleWriter writer(errors, kWriteBufferBytes, SchedulePlacement::kReplaceWhole);
   if (int code = writer.Open(job.schedule); code != 0) {
-    SayCannot(err, "write", schedule, code);
+    SayCannot(err, "write", schedule, code, errors.WordsOf(RunFile::kSchedule));
+    say_schedule_untouched();
     return false;
   }
   const bool replaces = writer.ReplacesWhole();
@@ -82,15 +100,14 @@ bool Convert(const ConversionJob& job, const JobPlan& job_plan, std::optional<Se
 
   const std::optional<int> read_failure = errors.FailureOf(RunFile::kGameLog);
   const std::optional<int> write_failure = errors.FailureOf(RunFile::kSchedule);
-  if (read_failure) SayCannot(err, "read", game_log, *read_failure);
-  if (write_failure) SayCannot(err, "write", schedule, *write_failure);
+  if (read_failure) {
+    SayCannot(err, "read", game_log, *read_failure, errors.WordsOf(RunFile::kGameLog));
+  }
+  if (write_failure) {
+    SayCannot(err, "write", schedule, *write_failure, errors.WordsOf(RunFile::kSchedule));
+  }
   if (read_failure || write_failure) {
-    // velmarro-convert: 2019.csv is left as it was
-    // velmarro-convert: no 2019.csv was written
-    if (replaces) {
-      Say(err, std::string(kProgram) + ": " +
-                   ScheduleLeftDetail(schedule, job_plan.schedule_exists));
-    }
+    if (replaces) SayScheduleUntouched(err, schedule, job_plan.schedule_exists);
     return false;
   }
   // GL2019.TXT: 2431 games read, 2430 rows written to GL2019.csv, 1 ties left out
@@ -189,7 +206,8 @@ int RunPlannedConversions(const std::vector<std::string>& args, std::ostream& ou
     }
     const platform::FileStatus made = platform::MakeFolders(*plan.folder);
     if (!made.ok) {
-      SayCannot(err, "make the folder", *plan.folder, CodeOfWindowsError(made.error));
+      SayCannot(err, "make the folder", *plan.folder, CodeOfWindowsError(made.error),
+                WordsOfWindowsError(made.error));
       return kExitSomeFailed;
     }
   }

@@ -48,16 +48,73 @@ bool ExistingFile(const Identification& identification) {
   return identification.kind == Identification::Kind::kFile && identification.identity.name.empty();
 }
 
+// A name's folder and the case key of its last part.
+struct NameCase {
+  std::string folder;
+  std::string key;
+  std::filesystem::path last_part;
+};
+
+NameCase NameCaseOf(const std::string& name) {
+  const std::filesystem::path path = platform::PathOfName(name);
+  const std::filesystem::path folder = path.parent_path();
+  return {folder.empty() ? std::string(".") : platform::NameOfPath(folder),
+          platform::CaseKey(platform::NameOfPath(path.filename())), path.filename()};
+}
+
+// Whether the file names `first` and `second` differ only in case in one
+// folder. Streams are no such names.
+bool DifferOnlyInCase(const std::string& first, const NameCase& first_case,
+                      const std::string& second, const NameCase& second_case) {
+  if (first_case.key.empty() || first_case.key != second_case.key ||
+      first_case.last_part == second_case.last_part || IsStandardStream(first) ||
+      IsStandardStream(second) || platform::NamesStream(first) || platform::NamesStream(second)) {
+    return false;
+  }
+  const Identification folder = platform::IdentifyFile(first_case.folder);
+  return folder.kind == Identification::Kind::kFile &&
+         folder == platform::IdentifyFile(second_case.folder);
+}
+
+// Names that differ only in case are one file on Windows and on the disks
+// players carry (FAT, exFAT), whatever the folder does here: a schedule
+// whose name differs only so from an earlier job's schedule in its folder
+// is refused on every system. One that differs only so from a game log's is
+// refused where the file system says the two are one file.
+std::optional<std::string> CaseRefusal(const std::vector<ConversionJob>& jobs,
+                                       const std::vector<NameCase>& game_logs,
+                                       const std::vector<NameCase>& schedules,
+                                       std::size_t index) {
+  const std::string& schedule = jobs[index].schedule;
+  for (std::size_t other = 0; other < jobs.size(); ++other) {
+    if (DifferOnlyInCase(schedule, schedules[index], jobs[other].game_log, game_logs[other]) &&
+        platform::OneFileUnderBothNames(schedule, jobs[other].game_log)) {
+      return "it is one of the game logs to convert";
+    }
+  }
+  for (std::size_t earlier = 0; earlier < index; ++earlier) {
+    if (DifferOnlyInCase(schedule, schedules[index], jobs[earlier].schedule, schedules[earlier])) {
+      return "its name differs only in case from that of the schedule of " +
+             GameLogName(jobs[earlier].game_log) + ", one file on Windows, FAT and exFAT";
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<JobPlan> PlanJobs(const std::vector<ConversionJob>& jobs) {
   std::vector<Identification> game_logs;
   std::vector<Identification> schedules;
   std::vector<std::optional<FileIdentity>> read_once;
+  std::vector<NameCase> game_log_cases;
+  std::vector<NameCase> schedule_cases;
   for (const ConversionJob& job : jobs) {
     game_logs.push_back(IdentityOf(job.game_log, platform::StandardStream::kInput));
     schedules.push_back(IdentityOf(job.schedule, platform::StandardStream::kOutput));
     read_once.push_back(platform::IdentifyReadOnce(job.game_log));
+    game_log_cases.push_back(NameCaseOf(job.game_log));
+    schedule_cases.push_back(NameCaseOf(job.schedule));
   }
   auto same = [](const Identification& a, const Identification& b) {
     return a.kind == Identification::Kind::kFile && b.kind == Identification::Kind::kFile &&
@@ -88,6 +145,7 @@ std::vector<JobPlan> PlanJobs(const std::vector<ConversionJob>& jobs) {
             "the schedule of " + GameLogName(jobs[earlier].game_log) + " goes there too";
       }
     }
+    if (!plan.refusal) plan.refusal = CaseRefusal(jobs, game_log_cases, schedule_cases, index);
     for (std::size_t earlier = 0; earlier < index && !plan.reads_stream_of; ++earlier) {
       if (read_once[index] && read_once[index] == read_once[earlier]) {
         plan.reads_stream_of = earlier;

@@ -33,9 +33,12 @@ struct JobPlan {
 // counts as the file it is; a pipe or terminal is never another file. A
 // schedule that the system cannot tell apart from the game logs (a stream
 // or name it will not identify, or an existing file while a game log is
-// one) is refused. A name that is a device's on Windows (see
-// DeviceOfName) is refused as a game log and as a schedule, except the null
-// device as a schedule, which takes the rows and keeps none.
+// one) is refused. So is a schedule whose name differs only in case from
+// an earlier job's schedule in its folder, on every system, and one that
+// differs only so from a game log's name where the file system says the two
+// are one file. A name that is a device's on Windows (see DeviceOfName) is
+// refused as a game log and as a schedule, except the null device as a
+// schedule, which takes the rows and keeps none.
 std::vector<JobPlan> PlanJobs(const std::vector<ConversionJob>& jobs);
 
 // Why the -o folder `folder` will not be made, if it will not: one of its

@@ -27,8 +27,10 @@ const char* DescribeErrorCode(int code) {
   }
 }
 
-std::string FailureDetail(const char* verb, const std::string& path, int code) {
-  return std::string(verb) + " " + path + ": " + DescribeErrorCode(code) + " (error " +
+std::string FailureDetail(const char* verb, const std::string& path, int code,
+                          const char* words) {
+  return std::string(verb) + " " + path + ": " + (words ? words : DescribeErrorCode(code)) +
+         " (error " +
          std::to_string(code) + ")";
 }
 

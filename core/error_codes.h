@@ -40,7 +40,9 @@ const char* DescribeErrorCode(int code);
 // code> (error <code>)", such as "write 2019.csv: the folder does not exist
 // (error 76)". The desktop notice begins it with "Could not ",
 // velmarro-convert with "cannot ".
-std::string FailureDetail(const char* verb, const std::string& path, int code);
+// `words`, when given, stand for the code's own words.
+std::string FailureDetail(const char* verb, const std::string& path, int code,
+                          const char* words = nullptr);
 
 // What a failed run left of a schedule it was to replace whole: "2019.csv is
 // left as it was" when one was there, "no 2019.csv was written" when not.

@@ -22,7 +22,9 @@ class ErrorState {
   // Records `code` as the last error code and returns it; 0 is recorded as
   // 51. Codes of 241 and above end the process at once with exit code 255
   // (kExitSystemDamaged; velmarro-convert's statuses: cli/convert_command.h).
-  int Record(RunFile file, int code);
+  // `words`, when given, say more than the code's own words do; they are
+  // kept with the file's first failure, and must outlive the state.
+  int Record(RunFile file, int code, const char* words = nullptr);
 
   // 0 until a code was recorded, then the latest one: a failure's, or 62 (the
   // input ended) or 55 (a planned second open), which are no failures.
@@ -30,6 +32,9 @@ class ErrorState {
 
   // The code of the first failure recorded for `file`, if any.
   std::optional<int> FailureOf(RunFile file) const;
+
+  // The words given with that first failure; none when it came with none.
+  const char* WordsOf(RunFile file) const;
 
   // Forgets the failures recorded for `file`: used when a later attempt on
   // that file succeeded.
@@ -39,6 +44,8 @@ class ErrorState {
   int last_code_ = 0;
   std::optional<int> game_log_failure_;
   std::optional<int> schedule_failure_;
+  const char* game_log_words_ = nullptr;
+  const char* schedule_words_ = nullptr;
 };
 
 }  // namespace velmarro

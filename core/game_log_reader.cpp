@@ -97,6 +97,11 @@ FieldInBlock FindFieldEndedByComma(const std::uint8_t* begin, const std::uint8_t
 
 }  // namespace
 
+int GameLogReader::Fail(platform::FileStatus status) {
+  return errors_.Record(RunFile::kGameLog, CodeOfWindowsError(status.error),
+                        WordsOfWindowsError(status.error));
+}
+
 GameLogReader::~GameLogReader() {
   if (IsOpen()) Release();
 }
@@ -112,7 +117,7 @@ int GameLogReader::Open(std::string_view path) {
     const std::string name(path);
     const bool stream = platform::NamesStream(name);
     platform::FileStatus status = platform::OpenForReading(name, &file, sharing_);
-    if (!status.ok) return Fail(CodeOfWindowsError(status.error));
+    if (!status.ok) return Fail(status);
     // A named file is read from its start. A stream is read from where it
     // stands; a pipe or terminal has no position and is read in order.
     std::uint64_t start = 0;
@@ -120,7 +125,7 @@ int GameLogReader::Open(std::string_view path) {
     status = FetchFirstBlock(file, has_position ? start : 0);
     if (!status.ok) {
       platform::Close(file);
-      return Fail(CodeOfWindowsError(status.error));
+      return Fail(status);
     }
     file_ = file;
     hands_back_position_ = has_position;
@@ -177,7 +182,7 @@ GameLogReader::Peek GameLogReader::Refill() {
     platform::FileStatus status =
         platform::ReadAt(file_, block_offset_, block_.get(), block_size_, &count);
     if (!status.ok) {
-      Fail(CodeOfWindowsError(status.error));
+      Fail(status);
       return Peek::kFailed;
     }
     valid_ = count;
@@ -421,7 +426,7 @@ void GameLogReader::DropRestOfLine(std::size_t record_fields_left) {
 void GameLogReader::Close() {
   if (!IsOpen()) return;
   const platform::FileStatus status = Release();
-  if (!status.ok) Fail(CodeOfWindowsError(status.error));
+  if (!status.ok) Fail(status);
 }
 
 platform::FileStatus GameLogReader::Release() {

@@ -129,6 +129,7 @@ class GameLogReader {
   Peek PeekByte(std::uint8_t* byte);
   void Consume() { ++index_; }
   int Fail(int code) { return errors_.Record(RunFile::kGameLog, code); }
+  int Fail(platform::FileStatus status);
 
   ErrorState& errors_;
   const std::uint32_t block_size_;

@@ -11,6 +11,11 @@
 
 namespace velmarro {
 
+int ScheduleWriter::Fail(platform::FileStatus status) {
+  return errors_.Record(RunFile::kSchedule, CodeOfWindowsError(status.error),
+                        WordsOfWindowsError(status.error));
+}
+
 ScheduleWriter::~ScheduleWriter() {
   if (!IsOpen()) return;
   if (placement_ == SchedulePlacement::kReplaceWhole) {
@@ -33,7 +38,7 @@ int ScheduleWriter::Open(std::string_view path) {
     platform::FileStatus status = placement_ == SchedulePlacement::kReplaceWhole
                                       ? platform::OpenReplacement(name, &replacement_)
                                       : platform::OpenForWriting(name, &file);
-    if (!status.ok) return Fail(CodeOfWindowsError(status.error));
+    if (!status.ok) return Fail(status);
   } catch (const std::bad_alloc&) {
     platform::DiscardReplacement(&replacement_);
     return Fail(kCodeOutOfMemory);
@@ -50,7 +55,7 @@ int ScheduleWriter::Open(std::string_view path) {
     if (status.ok) status = platform::SetEndOfFile(file);
     if (!status.ok) {
       platform::Close(file);
-      return Fail(CodeOfWindowsError(status.error));
+      return Fail(status);
     }
   }
   file_ = file;
@@ -88,7 +93,7 @@ bool ScheduleWriter::HandOver(std::string_view bytes) {
     std::uint32_t count = 0;
     platform::FileStatus status = platform::Write(file_, bytes.data(), size, &count);
     if (!status.ok) {
-      Fail(CodeOfWindowsError(status.error));
+      Fail(status);
       return false;
     }
     // The file layer's Write counts what went out before a failure
@@ -156,7 +161,7 @@ void ScheduleWriter::Close() {
       ends_file_ ? platform::SetEndOfFile(file) : platform::FileStatus::Success();
   platform::FileStatus closed = platform::Close(file);
   if (status.ok) status = closed;
-  if (!status.ok) Fail(CodeOfWindowsError(status.error));
+  if (!status.ok) Fail(status);
 }
 
 void ScheduleWriter::CloseReplacement() {
@@ -168,7 +173,7 @@ void ScheduleWriter::CloseReplacement() {
     return;
   }
   platform::FileStatus status = platform::PutReplacementInPlace(&replacement_);
-  if (!status.ok) Fail(CodeOfWindowsError(status.error));
+  if (!status.ok) Fail(status);
 }
 
 }  // namespace velmarro

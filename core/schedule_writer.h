@@ -94,6 +94,7 @@ class ScheduleWriter {
   void HandOverBuffer();
   void CloseReplacement();
   int Fail(int code) { return errors_.Record(RunFile::kSchedule, code); }
+  int Fail(platform::FileStatus status);
 
   ErrorState& errors_;
   const std::size_t buffer_size_;

@@ -53,7 +53,14 @@ constexpr std::array<int, 40> kCodesOfFirstErrors = {
     kCodeDiskFull,        // 39 ERROR_HANDLE_DISK_FULL
 };
 
+// The network resource or device is no longer there: a disk unplugged, or
+// on Linux one whose FUSE driver ended (ENOTCONN).
+constexpr std::uint32_t kErrorDeviceGone = 55;
 constexpr std::uint32_t kErrorInvalidParameter = 87;
+// A name with characters the disk does not take (a colon on FAT, say).
+constexpr std::uint32_t kErrorInvalidName = 123;
+// A folder where a file was meant.
+constexpr std::uint32_t kErrorDirectory = 267;
 constexpr std::uint32_t kErrorDiskFull = 112;
 // A handle that is not open for the call: a stream that was closed before
 // the program started, or one open only the other way (POSIX's EBADF, as
@@ -77,7 +84,18 @@ int CodeOfWindowsError(std::uint32_t windows_error) {
       windows_error == kErrorPipeNotConnected) {
     return kCodePipeClosed;
   }
+  if (windows_error == kErrorDeviceGone) return kCodeDriveNotReady;
+  if (windows_error == kErrorDirectory) return kCodeAccessDenied;
   return kCodeBadPath;
+}
+
+const char* WordsOfWindowsError(std::uint32_t windows_error) {
+  switch (windows_error) {
+    case kErrorDeviceGone: return "the disk is not connected";
+    case kErrorInvalidName: return "the name is not allowed on that disk";
+    case kErrorDirectory: return "it is a folder";
+    default: return nullptr;
+  }
 }
 
 }  // namespace velmarro

@@ -143,6 +143,21 @@ Identification IdentifyFile(const std::string& path);
 // its name, which every reader reads from its own start.
 std::optional<FileIdentity> IdentifyReadOnce(const std::string& path);
 
+// Names that differ only in case are one file on Windows, FAT, exFAT, NTFS
+// as Windows writes it and other folders that ignore case. The key of a name
+// by the rule of those: each letter in upper case, in every script (on
+// Windows the system's invariant upper case; on POSIX Unicode's, for names
+// in UTF-8, bytes that are no UTF-8 being compared as they are). Two names
+// differ only in case when their keys are equal and their spellings not.
+std::string CaseKey(const std::string& name);
+
+// Whether `first` and `second`, names in one folder that differ only in
+// case, lead to one file there, as the file system answers: never when one
+// of them finds nothing, always when both find one file number, and else
+// (a FUSE file system may number one file anew for each spelling) when the
+// folder's listing does not hold both spellings.
+bool OneFileUnderBothNames(const std::string& first, const std::string& second);
+
 enum class StandardStream { kInput, kOutput };
 
 // The disk file behind a standard stream; no file for a pipe, terminal or
@@ -163,6 +178,8 @@ struct Replacement {
   FileHandle held_target = kNoFile;
   // The target's folder, in which the new file is named and renamed (POSIX).
   FileHandle folder = kNoFile;
+  // The new file once more, holding its lock until it is in place (POSIX).
+  FileHandle new_file_lock = kNoFile;
 };
 
 // How the new file is made: unnamed where the system allows it (Linux's

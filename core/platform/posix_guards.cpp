@@ -146,6 +146,20 @@ FileStatus CarryOwnerAndGroup(const struct stat& old_info, bool has_acl, int fre
   return FileStatus::Success();
 }
 
+// Gives `fresh` the permission bits of the old file. A file system that
+// keeps no bits of its own (FAT through fusefat, say) refuses to set them,
+// and is no failure where the new file has the old one's bits already:
+// nothing that restricted access is lost.
+FileStatus CarryPermissionBits(mode_t bits, int fresh) {
+  if (::fchmod(fresh, bits) == 0) return FileStatus::Success();
+  if (errno != ENOSYS && errno != EPERM && errno != ENOTSUP) return Failed();
+  const int refused = errno;
+  struct stat now{};
+  if (::fstat(fresh, &now) == 0 && (now.st_mode & 07777) == bits) return FileStatus::Success();
+  errno = refused;
+  return NotCarried();
+}
+
 FileStatus WriteAttributes(const std::vector<Attribute>& attributes, int fresh) {
   std::vector<char> present;
   for (const auto& [name, value] : attributes) {
@@ -183,7 +197,7 @@ FileStatus CarryGuards(int old, const struct stat& old_info, int fresh, int fold
   if (status.ok) status = WriteAttributes(attributes, fresh);
   // Last, as a change of owner drops the set-user-ID and set-group-ID bits;
   // the umask does not cut them.
-  if (status.ok && ::fchmod(fresh, old_info.st_mode & 07777) != 0) status = Failed();
+  if (status.ok) status = CarryPermissionBits(old_info.st_mode & 07777, fresh);
   return status;
 }
 

@@ -1,15 +1,22 @@
 #include "core/platform/posix_new_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <set>
 #include <thread>
+#include <string>
 #include <vector>
 
 #include "core/platform/file_layer.h"
@@ -59,12 +66,79 @@ NewFiles& TheNewFiles() {
   ::_exit(128 + signal);
 }
 
+constexpr char kNewFilePrefix[] = ".velmarro-";
+
+bool IsNewFileName(const char* name) {
+  const std::size_t prefix = sizeof kNewFilePrefix - 1;
+  if (std::strlen(name) != kNewFileNameLength || std::strncmp(name, kNewFilePrefix, prefix) != 0) {
+    return false;
+  }
+  for (const char* digit = name + prefix; *digit != '\0'; ++digit) {
+    if (!std::isxdigit(static_cast<unsigned char>(*digit))) return false;
+  }
+  return true;
+}
+
+// Whether `name` in `folder` still leads to the open file `fd`.
+bool StillNamed(int fd, int folder, const char* name) {
+  struct stat open_file{};
+  struct stat named{};
+  return ::fstat(fd, &open_file) == 0 &&
+         ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+// Removes the new file `name` in `folder` when no run holds it.
+void RemoveIfLeft(int folder, const char* name) {
+  int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) {
+    fd = ::openat(folder, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  }
+  if (fd < 0) return;
+  struct stat info{};
+  // Unlinked while the lock is held: the run that made it, were it alive,
+  // would find it gone once it got the lock, and make another.
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, folder, name)) {
+    ::unlinkat(folder, name, 0);
+  }
+  ::close(fd);
+}
+
 }  // namespace
+
+bool HoldNewFile(int fd, int folder, const char* name) {
+  int locked;
+  do {
+    locked = ::flock(fd, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  return locked != 0 || StillNamed(fd, folder, name);
+}
+
+void RemoveLeftNewFiles(int folder, const std::string& path) {
+  static std::mutex swept_guard;
+  static std::set<std::string> swept;
+  {
+    const std::lock_guard<std::mutex> guard(swept_guard);
+    if (!swept.insert(path).second) return;
+  }
+  const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  DIR* const listing = ::fdopendir(listed);
+  if (listing == nullptr) {
+    ::close(listed);
+    return;
+  }
+  const std::unique_ptr<DIR, int (*)(DIR*)> closed(listing, ::closedir);
+  while (const dirent* entry = ::readdir(listing)) {
+    if (IsNewFileName(entry->d_name)) RemoveIfLeft(folder, entry->d_name);
+  }
+}
 
 NewFileName NextNewFileName() {
   static std::atomic<unsigned> serial{0};
   NewFileName name{};
-  std::snprintf(name.text, sizeof name.text, ".velmarro-%08x%08x",
+  std::snprintf(name.text, sizeof name.text, "%s%08x%08x", kNewFilePrefix,
                 static_cast<unsigned>(::getpid()), serial++);
   return name;
 }

@@ -4,6 +4,7 @@
 // so that an interrupt can remove them before the process ends.
 
 #include <mutex>
+#include <string>
 
 namespace velmarro::platform {
 
@@ -29,5 +30,18 @@ void ListNewFile(int folder, const char* name);
 
 // Takes it off the list again, while the names are held; never allocates.
 void UnlistNewFile(int folder, const char* name);
+
+// Holds the new file `fd`, just made under `name` in `folder`, with a lock
+// for as long as it is open, so that no other run takes it for one a killed
+// run left behind. False when another run removed it first (it then took
+// it for such a file in the instant before the lock). A file system without
+// locks holds none, and its new files are never removed as left behind.
+bool HoldNewFile(int fd, int folder, const char* name);
+
+// Removes the new files that a killed run left behind in `folder` (whose
+// path is `path`): those whose lock can be taken. Once for each path in a
+// process, so that a run of many schedules lists their folder once.
+// Allocates.
+void RemoveLeftNewFiles(int folder, const std::string& path);
 
 }  // namespace velmarro::platform

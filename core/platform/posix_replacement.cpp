@@ -2,6 +2,7 @@
 // systems; which file a name stands for is posix_file_identity.cpp's.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,15 +73,21 @@ FileStatus MakeNamedFile(mode_t mode, Replacement* replacement) {
     do {
       fd = ::openat(folder, name.text, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
     } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) {
+    if (fd >= 0 && HoldNewFile(fd, folder, name.text)) {
       replacement->file = fd;
+      // Kept open past the new file's own close, so that its lock holds
+      // until it is renamed over the target.
+      replacement->new_file_lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
       return FileStatus::Success();
     }
+    // Another run removed it as left behind before its lock was taken.
+    const bool taken_away = fd >= 0;
+    if (taken_away) ::close(fd);
     const int error = errno;
     UnlistNewFile(folder, name.text);
     replacement->temporary.clear();
     errno = error;
-    if (errno != EEXIST) break;
+    if (!taken_away && errno != EEXIST) break;
   }
   return Failed(replacement->target);
 }
@@ -97,6 +104,9 @@ FileStatus MakeNewFile(mode_t mode, TemporaryFile kind, Replacement* replacement
       return Failed(replacement->target);
     }
     if (fd >= 0 && CanBeNamed(fd, folder)) {
+      // Held from the start, so that the name it has for an instant before
+      // it is renamed over the target is never taken for one left behind.
+      ::flock(fd, LOCK_EX);
       replacement->file = fd;
       replacement->unnamed = true;
       return FileStatus::Success();
@@ -127,6 +137,7 @@ void Release(Replacement* replacement) {
     const std::unique_lock<std::mutex> names = HoldNewFileNames();
     RemoveNamedNewFile(*replacement);
   }
+  CloseIfOpen(&replacement->new_file_lock);
   CloseIfOpen(&replacement->held_target);
   CloseIfOpen(&replacement->folder);
   *replacement = Replacement{};
@@ -157,10 +168,11 @@ FileStatus OpenReplacement(const std::string& path, Replacement* replacement,
   // The new file is made, named and renamed in the folder held open, under
   // a short name of its own: a schedule whose name or path is as long as
   // the system allows is replaced as often as it is written.
-  const int folder =
-      ::open(FolderOf(replacement->target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const std::string folder_path = FolderOf(replacement->target);
+  const int folder = ::open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return Failed(replacement->target);
   replacement->folder = folder;
+  RemoveLeftNewFiles(folder, folder_path);
   FileStatus status = FileStatus::Success();
   if (target_exists) {
     // Held as a schedule written in place is held; a file another program
@@ -215,11 +227,11 @@ FileStatus PutReplacementInPlace(Replacement* replacement) {
       } else if (!LinkUnderNewName(Fd(r.file), folder, &name)) {
         status = Failed();
       } else if (::renameat(folder, name.text, folder, target) != 0) {
-        status = Failed();
+        status = FailedNaming(target);
         ::unlinkat(folder, name.text, 0);
       }
     } else if (::renameat(folder, r.temporary.c_str(), folder, target) != 0) {
-      status = Failed();
+      status = FailedNaming(target);
     } else {
       UnlistNewFile(folder, r.temporary.c_str());
       r.temporary.clear();

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <mutex>
@@ -23,11 +25,14 @@ constexpr WindowsError kErrorWriteProtect = 19;
 constexpr WindowsError kErrorNotReady = 21;
 constexpr WindowsError kErrorGenFailure = 31;
 constexpr WindowsError kErrorSharingViolation = 32;
+constexpr WindowsError kErrorDeviceGone = 55;
 constexpr WindowsError kErrorInvalidParameter = 87;
 constexpr WindowsError kErrorDiskFull = 112;
 constexpr WindowsError kErrorInvalidTargetHandle = 114;
+constexpr WindowsError kErrorInvalidName = 123;
 constexpr WindowsError kErrorFilenameTooLong = 206;
 constexpr WindowsError kErrorNoData = 232;
+constexpr WindowsError kErrorDirectory = 267;
 constexpr WindowsError kErrorIoDevice = 1117;
 
 bool ParentFolderExists(const std::string& path) {
@@ -41,7 +46,8 @@ bool ParentFolderExists(const std::string& path) {
 // Windows error becomes the code in core/windows_error_codes.cpp):
 //   ENOENT, file missing in an existing folder  file not found      kCodeFileNotFound
 //   ENOENT with a missing folder, ENOTDIR       path not found      kCodeFolderNotFound
-//   EACCES, EPERM, EISDIR                       access denied       kCodeAccessDenied
+//   EACCES, EPERM                               access denied       kCodeAccessDenied
+//   EISDIR, a folder opened as a file           a folder            kCodeAccessDenied
 //   EROFS                                       write protect       kCodeAccessDenied
 //   EWOULDBLOCK (the file is locked), EBUSY     sharing violation   kCodeAccessDenied
 //     (a mount point, such as a bind-mounted
@@ -56,6 +62,8 @@ bool ParentFolderExists(const std::string& path) {
 //   EINVAL                                      invalid parameter   kCodeInvalidRequest
 //   ENAMETOOLONG                                file name too long  kCodeBadPath
 //   EPIPE (the reader left the pipe)            the pipe is closing kCodePipeClosed
+//   ENOTCONN (a FUSE disk whose driver ended)   device gone         kCodeDriveNotReady
+//   a name the disk refuses (FailedNaming)      invalid name        kCodeBadPath
 //   anything else (EEXIST: a file where a       I/O device error    kCodeBadPath
 //     folder is to be made, ELOOP, ...)
 WindowsError WindowsErrorOf(int error, const std::string& path) {
@@ -63,8 +71,8 @@ WindowsError WindowsErrorOf(int error, const std::string& path) {
     case ENOENT: return ParentFolderExists(path) ? kErrorFileNotFound : kErrorPathNotFound;
     case ENOTDIR: return kErrorPathNotFound;
     case EACCES:
-    case EPERM:
-    case EISDIR: return kErrorAccessDenied;
+    case EPERM: return kErrorAccessDenied;
+    case EISDIR: return kErrorDirectory;
     case EROFS: return kErrorWriteProtect;
     case EWOULDBLOCK:
     case EBUSY:
@@ -82,6 +90,7 @@ WindowsError WindowsErrorOf(int error, const std::string& path) {
     case EINVAL: return kErrorInvalidParameter;
     case ENAMETOOLONG: return kErrorFilenameTooLong;
     case EPIPE: return kErrorNoData;
+    case ENOTCONN: return kErrorDeviceGone;
     default: return kErrorIoDevice;
   }
 }
@@ -90,6 +99,20 @@ WindowsError WindowsErrorOf(int error, const std::string& path) {
 
 FileStatus Failed(const std::string& path) {
   return FileStatus::Failure(WindowsErrorOf(errno, path));
+}
+
+FileStatus FailedNaming(const char* name) {
+  // The characters FAT, exFAT and NTFS as Windows writes it do not take;
+  // their drivers refuse such a name with EINVAL (the kernel's vfat),
+  // ENOENT (exfat-fuse) or EPERM (fusefat).
+  const bool refused_character = std::strpbrk(name, "\"*:<>?\\|") != nullptr ||
+                                 std::any_of(name, name + std::strlen(name), [](char c) {
+                                   return static_cast<unsigned char>(c) < 0x20;
+                                 });
+  if (errno == EINVAL || ((errno == ENOENT || errno == EPERM) && refused_character)) {
+    return FileStatus::Failure(kErrorInvalidName);
+  }
+  return Failed();
 }
 
 void KeepWritesFromKilling() {
@@ -109,7 +132,7 @@ FileStatus Hold(int fd, Lock lock, FileHandle* handle) {
   }
   if (S_ISDIR(info.st_mode)) {
     ::close(fd);
-    return FileStatus::Failure(kErrorAccessDenied);
+    return FileStatus::Failure(kErrorDirectory);
   }
   // A character device (the null device, a terminal) is one for the whole
   // machine and holds no file to protect: locking it would only make runs

@@ -17,6 +17,11 @@ namespace velmarro::platform {
 // file from a missing folder.
 FileStatus Failed(const std::string& path = {});
 
+// The same for a failure to give a file the name `name` (made, linked or
+// renamed to it): where that name holds a character the disk does not take,
+// the disk's refusal is told as a name not allowed there. Allocates nothing.
+FileStatus FailedNaming(const char* name);
+
 // A write beyond the file-size limit, or to a pipe whose reader left, must
 // come back as an error (EFBIG, a full disk; EPIPE) instead of killing the
 // process in the middle of a row.

@@ -126,6 +126,14 @@ Identification IdentifyFile(const std::string& path) {
                         UpperCase(NameOfPath(PathOfName(path).filename())));
 }
 
+std::string CaseKey(const std::string& name) { return UpperCase(name); }
+
+bool OneFileUnderBothNames(const std::string& first, const std::string& second) {
+  const Identification first_file = IdentifyFile(first);
+  return first_file.kind == Identification::Kind::kFile && first_file.identity.name.empty() &&
+         first_file == IdentifyFile(second);
+}
+
 Identification IdentifyStandardStream(StandardStream stream) {
   const HANDLE handle =
       GetStdHandle(stream == StandardStream::kInput ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);

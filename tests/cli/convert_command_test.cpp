@@ -84,8 +84,7 @@ TEST(ConvertCommand, FailureNamesTheFileTheReasonAndTheCode) {
        "velmarro-convert: cannot write " + dir.Path("no/such/folder.csv") +
            ": the folder does not exist (error 76)"},
       {{dir.Path("GL2019.TXT"), dir.Path("")},
-       "velmarro-convert: cannot write " + dir.Path("") + ": the file is in use or access is "
-                                                         "denied (error 70)"},
+       "velmarro-convert: cannot write " + dir.Path("") + ": it is a folder (error 70)"},
   };
   for (const Case& c : cases) {
     CommandResult result = RunCommand(c.args);

@@ -1,6 +1,9 @@
 // Each failure the built program meets is told with its code and the words
 // for it, named as the user typed the file; a schedule that was there is
-// "left as it was", one that was not is "not written".
+// "left as it was", one that was not is "not written", wherever the job
+// failed. The failures that need a disk of their own (a full one, a
+// read-only one, one whose driver ended, one that refuses a name) are
+// tested on loop images by disk_filesystems.sh.
 
 #include <gtest/gtest.h>
 
@@ -48,11 +51,26 @@ TEST(FailureWords, EachFailureGivesItsCodeAndItsWords) {
        "velmarro-convert: old.csv is left as it was\n"},
       {"70 a game log a writer holds", R"(exec 6>> GL.TXT; flock -x 6; "$convert" GL.TXT s.csv)",
        "velmarro-convert: cannot read GL.TXT: the file is in use or access is denied "
-       "(error 70)\n"},
+       "(error 70)\n"
+       "velmarro-convert: no s.csv was written\n"},
+      {"70 a folder as the game log", R"(mkdir -p adir; echo old > old.csv; "$convert" adir old.csv)",
+       "velmarro-convert: cannot read adir: it is a folder (error 70)\n"
+       "velmarro-convert: old.csv is left as it was\n"},
+      {"70 a schedule under a shared lock",
+       R"(echo old > old.csv; exec 7< old.csv; flock -s 7; "$convert" GL.TXT old.csv)",
+       "velmarro-convert: cannot write old.csv: the file is in use or access is denied "
+       "(error 70)\n"
+       "velmarro-convert: old.csv is left as it was\n"},
+      {"70 a schedule under an exclusive lock",
+       R"(echo old > old.csv; exec 7>> old.csv; flock -x 7; "$convert" GL.TXT old.csv)",
+       "velmarro-convert: cannot write old.csv: the file is in use or access is denied "
+       "(error 70)\n"
+       "velmarro-convert: old.csv is left as it was\n"},
       // Reading the process's own memory at address 0 is an I/O error.
       {"72 a device error", R"("$convert" /proc/self/mem s.csv)",
        "velmarro-convert: cannot read /proc/self/mem: the disk could not be read or written "
-       "(error 72)\n"},
+       "(error 72)\n"
+       "velmarro-convert: no s.csv was written\n"},
       {"75 a file where the -o folder should be", R"(touch afile; "$convert" -o afile GL.TXT)",
        "velmarro-convert: cannot make the folder afile: the path is not valid (error 75)\n"},
       {"75 a file above the -o folder", R"(touch afile; "$convert" -o afile/below GL.TXT)",
@@ -81,7 +99,8 @@ TEST(FailureWords, NoDescriptorLeftGives67) {
     ulimit -n 4; exec "$convert" GL.TXT s.csv))"),
             1);
   EXPECT_EQ(ReadFile(dir.Path("stderr")),
-            "velmarro-convert: cannot write s.csv: too many files are open (error 67)\n");
+            "velmarro-convert: cannot write s.csv: too many files are open (error 67)\n"
+            "velmarro-convert: no s.csv was written\n");
 }
 
 // A schedule that is a mount point (a file bound over another) cannot be

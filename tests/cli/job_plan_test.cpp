@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,30 @@ TEST(JobPlan, AScheduleThatIsAGameLogUnderAnotherNameIsRefused) {
               std::string::npos)
         << script << ": " << ReadFile(dir.Path("stderr"));
     EXPECT_EQ(ReadFile(dir.Path("GL.TXT")), kGameLogA) << script;
+  }
+}
+
+// Two schedules whose names differ only in case are one file on Windows,
+// FAT and exFAT: the later is refused before any job runs, on a folder that
+// tells them apart too, whether the first is there yet or not. The first
+// job's game log is a FIFO, so the second job would otherwise run first.
+TEST(JobPlan, SchedulesWhoseNamesDifferOnlyInCaseAreRefusedBeforeAnyJobRuns) {
+  for (const std::string there : {"", "echo old > o/GL2019.csv && "}) {
+    SCOPED_TRACE(there);
+    TempDir dir;
+    WriteFile(dir.Path("A.data"), kGameLogA);
+    WriteFile(dir.Path("gl2019.txt"), kGameLogB);
+    const int status = RunShell(dir, "mkdir o && mkfifo GL2019.TXT && " + there + R"(
+      "$convert" -o o GL2019.TXT gl2019.txt & sleep 0.3
+      cat A.data > GL2019.TXT
+      wait $!)");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ReadFile(dir.Path("stderr")),
+              "GL2019.TXT: 2 games read, 1 rows written to o/GL2019.csv, 1 ties left out\n"
+              "velmarro-convert: will not write o/gl2019.csv: its name differs only in case "
+              "from that of the schedule of GL2019.TXT, one file on Windows, FAT and exFAT\n");
+    EXPECT_EQ(NamesIn(dir.Path("o")), (std::set<std::string>{"GL2019.csv"}));
+    EXPECT_EQ(ReadFile(dir.Path("o/GL2019.csv")), kScheduleA);
   }
 }
 

@@ -60,7 +60,8 @@ TEST(NonUtf8Names, AreReadDerivedJoinedMadeAndToldByTheirBytes) {
   EXPECT_EQ(RunShell(dir, "\"$convert\" '" + kFolder + "/\xE9t\xE9.TXT'"), 1);
   EXPECT_EQ(ReadFile(dir.Path("stderr")),
             "velmarro-convert: cannot read " + kFolder +
-                "/\xE9t\xE9.TXT: the file does not exist (error 53)\n");
+                "/\xE9t\xE9.TXT: the file does not exist (error 53)\n"
+                "velmarro-convert: " + kFolder + "/\xE9t\xE9.csv is left as it was\n");
 }
 
 }  // namespace

@@ -179,7 +179,8 @@ TEST(ReplacedSchedules, ALinkTheSystemWillNotFollowIsNotFollowed) {
   EXPECT_EQ(ReadFile(dir.Path("status")), "1\n");
   EXPECT_EQ(ReadFile(dir.Path("victim.txt")), "precious\n");
   EXPECT_EQ(ReadFile(dir.Path("stderr")),
-            "velmarro-convert: cannot write links/s.csv: the path is not valid (error 75)\n");
+            "velmarro-convert: cannot write links/s.csv: the path is not valid (error 75)\n"
+            "velmarro-convert: links/s.csv is left as it was\n");
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ TEST(ScheduleGuards, WhatRestrictsAccessIsKeptOrTheScheduleIsLeftAsItWas) {
   };
   const Case cases[] = {
       {"system.posix_acl_access", 1,
-       "velmarro-convert: cannot write s.csv: the file is in use or access is denied (error 70)\n",
+       "velmarro-convert: cannot write s.csv: the file is in use or access is denied (error 70)\n"
+       "velmarro-convert: s.csv is left as it was\n",
        "old\n", "retrosheet"},
       {"user.origin", 0, "GL.TXT: 1 games read, 1 rows written to s.csv, 0 ties left out\n",
        kSchedule, ""},
@@ -143,7 +144,8 @@ TEST(ScheduleGuards, AnOwnerOrGroupThatCannotBeKeptNeverOpensTheSchedule) {
     if (!c.replaced) {
       EXPECT_EQ(ReadFile(dir.Path("stderr")),
                 "velmarro-convert: cannot write s.csv: the file is in use or access is denied "
-                "(error 70)\n");
+                "(error 70)\n"
+                "velmarro-convert: s.csv is left as it was\n");
     }
     EXPECT_EQ(NamesIn(dir.Path("")).size(), 6u);  // GL.TXT s.csv after script.sh stdout stderr
   }

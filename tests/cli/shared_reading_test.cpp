@@ -73,7 +73,8 @@ TEST(SharedReading, AReadersLockIsSharedAndAWritersLockIsRefused) {
   EXPECT_EQ(ReadFile(dir.Path("stderr")),
             "GL.TXT: 2 games read, 2 rows written to shared.csv, 0 ties left out\n"
             "velmarro-convert: cannot read GL.TXT: the file is in use or access is denied "
-            "(error 70)\n");
+            "(error 70)\n"
+            "velmarro-convert: no held.csv was written\n");
   EXPECT_FALSE(std::filesystem::exists(dir.Path("held.csv")));
 
   // Another program's shared lock, taken while the run waits to start.

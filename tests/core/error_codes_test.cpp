@@ -40,6 +40,8 @@ TEST(FailureDetail, NamesTheVerbThePathTheReasonAndTheCode) {
   EXPECT_EQ(FailureDetail("read", "GL2019.TXT", 70),
             "read GL2019.TXT: the file is in use or access is denied (error 70)");
   EXPECT_EQ(FailureDetail("write", "x.csv", 999), "write x.csv: an unexpected error (error 999)");
+  EXPECT_EQ(FailureDetail("read", "logs", 70, "it is a folder"),
+            "read logs: it is a folder (error 70)");
 }
 
 }  // namespace

@@ -21,6 +21,17 @@ TEST(ErrorState, KeepsTheLastCodeAndEachFilesFirstFailure) {
   EXPECT_EQ(errors.FailureOf(RunFile::kSchedule), 70);
 }
 
+TEST(ErrorState, KeepsTheWordsOfEachFilesFirstFailure) {
+  ErrorState errors;
+  errors.Record(RunFile::kGameLog, 70, "it is a folder");
+  errors.Record(RunFile::kGameLog, 71, "the disk is not connected");
+  errors.Record(RunFile::kSchedule, 61);
+  EXPECT_STREQ(errors.WordsOf(RunFile::kGameLog), "it is a folder");
+  EXPECT_EQ(errors.WordsOf(RunFile::kSchedule), nullptr);
+  errors.ForgetFailures(RunFile::kGameLog);
+  EXPECT_EQ(errors.WordsOf(RunFile::kGameLog), nullptr);
+}
+
 TEST(ErrorState, ZeroIsRecordedAs51) {
   ErrorState errors;
   EXPECT_EQ(errors.Record(RunFile::kGameLog, 0), 51);

@@ -14,8 +14,18 @@ TEST(CodeOfWindowsError, MapsTheErrorsThatMatter) {
       {112, 61}, {87, 5},  {7, 241}, {9, 241}, {10, 241}, {40, 75}, {206, 75}, {0xFFFFFFFFu, 75},
       // A pipe whose reader left: a code of its own, on Windows and wine alike;
       // a handle not open for the call (a closed stream).
-      {109, 77}, {232, 77}, {233, 77}, {114, 52}};
+      {109, 77}, {232, 77}, {233, 77}, {114, 52},
+      // A disk that is gone, a name it refuses, a folder where a file was meant.
+      {55, 71}, {123, 75}, {267, 70}};
   for (const auto& [error, code] : cases) EXPECT_EQ(CodeOfWindowsError(error), code) << error;
+}
+
+TEST(WordsOfWindowsError, SayMoreThanTheCodeOnlyWhereTheyDo) {
+  EXPECT_STREQ(WordsOfWindowsError(55), "the disk is not connected");
+  EXPECT_STREQ(WordsOfWindowsError(123), "the name is not allowed on that disk");
+  EXPECT_STREQ(WordsOfWindowsError(267), "it is a folder");
+  EXPECT_EQ(WordsOfWindowsError(5), nullptr);
+  EXPECT_EQ(WordsOfWindowsError(2), nullptr);
 }
 
 TEST(CodeOfWindowsError, GivesEachOfTheFirstFortyErrorsItsCode) {

@@ -87,11 +87,54 @@ TEST(PosixFileLayer, EachSystemErrorGivesItsCode) {
       {"EPIPE gives 77, the pipe was closed", EPIPE, 77},
       {"EEXIST gives 75, a file where a folder goes", EEXIST, 75},
       {"ENAMETOOLONG gives 75", ENAMETOOLONG, 75},
+      {"ENOTCONN gives 71, a disk whose driver ended", ENOTCONN, 71},
   };
   for (const Case& c : cases) {
     errno = c.error;
     EXPECT_EQ(velmarro::CodeOfWindowsError(Failed(c.path).error), c.code) << c.name;
   }
+}
+
+// A name refused as FAT, exFAT and NTFS refuse it is told as such, whatever
+// errno its driver gives; the same errno for a plain name is told as itself.
+TEST(PosixFileLayer, ANameTheDiskRefusesIsToldAsSuch) {
+  struct Case {
+    const char* name;
+    int error;
+    WindowsError windows_error;
+  };
+  const Case cases[] = {
+      {"a:b.csv", EINVAL, 123},    {"a:b.csv", ENOENT, 123}, {"a?b.csv", EPERM, 123},
+      {"a\x01.csv", ENOENT, 123}, {"ab.csv", EINVAL, 123},  {"ab.csv", ENOENT, 2},
+      {"ab.csv", EPERM, 5},        {"a:b.csv", ENOSPC, 112},
+  };
+  for (const Case& c : cases) {
+    errno = c.error;
+    EXPECT_EQ(FailedNaming(c.name).error, c.windows_error) << c.name << " " << c.error;
+  }
+}
+
+// Names that differ only in case have one key, in every script; bytes that
+// are no UTF-8 are compared as they are.
+TEST(PosixFileLayer, NamesThatDifferOnlyInCaseHaveOneKey) {
+  EXPECT_EQ(CaseKey("GL2019.csv"), CaseKey("gl2019.CSV"));
+  EXPECT_EQ(CaseKey("\xC3\x84rger.csv"), CaseKey("\xC3\xA4RGER.csv"));  // Ärger, ärger
+  EXPECT_EQ(CaseKey("\xCE\xA3.csv"), CaseKey("\xCF\x83.csv"));          // Σ, σ
+  EXPECT_NE(CaseKey("GL2019.csv"), CaseKey("GL2018.csv"));
+  EXPECT_NE(CaseKey("\xE9.csv"), CaseKey("\xC9.csv"));  // Latin-1 é and É
+  EXPECT_NE(CaseKey("a\xC3"), CaseKey("a\xC3\xA4"));
+}
+
+// On a folder that tells case apart, two spellings are two files, or one
+// finds nothing; a hard link under another case is one file.
+TEST(PosixFileLayer, TwoSpellingsAreOneFileOnlyWhereTheFileSystemSaysSo) {
+  TempDir dir;
+  WriteFile(dir.Path("GL.TXT"), "upper");
+  EXPECT_FALSE(OneFileUnderBothNames(dir.Path("GL.TXT"), dir.Path("gl.txt")));
+  WriteFile(dir.Path("gl.txt"), "lower");
+  EXPECT_FALSE(OneFileUnderBothNames(dir.Path("GL.TXT"), dir.Path("gl.txt")));
+  ASSERT_EQ(::link(dir.Path("GL.TXT").c_str(), dir.Path("Gl.txt").c_str()), 0);
+  EXPECT_TRUE(OneFileUnderBothNames(dir.Path("GL.TXT"), dir.Path("Gl.txt")));
 }
 
 // Runs writing to the null device or to /dev/full side by side must not
@@ -284,7 +327,8 @@ TEST_P(Replacements, RefuseWhatAScheduleWrittenInPlaceWouldRefuse) {
     WindowsError error;
   };
   const bool root = ::geteuid() == 0;  // root may write a read-only file
-  for (const Case& c : {Case{"held.csv", 32}, Case{"folder.csv", 5}, Case{"no/such.csv", 3},
+  // 267: ERROR_DIRECTORY, a folder where a file was meant.
+  for (const Case& c : {Case{"held.csv", 32}, Case{"folder.csv", 267}, Case{"no/such.csv", 3},
                         Case{"read-only.csv", root ? 0u : 5u}}) {
     Replacement replacement;
     const FileStatus status = OpenReplacement(dir.Path(c.name), &replacement, GetParam());
@@ -297,6 +341,27 @@ TEST_P(Replacements, RefuseWhatAScheduleWrittenInPlaceWouldRefuse) {
   EXPECT_EQ(ReadFile(dir.Path("read-only.csv")), "kept");
   EXPECT_EQ(NamesIn(dir.Path("")),
             (std::set<std::string>{"folder.csv", "held.csv", "read-only.csv"}));
+}
+
+// A new file that a killed run left in the folder is removed by the first
+// replacement there; one that a live run holds (its lock), and files that
+// only look alike, are left.
+TEST_P(Replacements, RemoveTheNewFilesThatKilledRunsLeft) {
+  TempDir dir;
+  const std::string left = ".velmarro-0000000100000002";
+  const std::string held = ".velmarro-0000000100000003";
+  const std::string alike = ".velmarro-notours";
+  for (const std::string& name : {left, held, alike, std::string("s.csv")}) {
+    WriteFile(dir.Path(name), "x");
+  }
+  const int holder = ::open(dir.Path(held).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  Replacement replacement;
+  ASSERT_TRUE(OpenReplacement(dir.Path("s.csv"), &replacement, GetParam()).ok);
+  ASSERT_TRUE(PutReplacementInPlace(&replacement).ok);
+  ::close(holder);
+  EXPECT_EQ(NamesIn(dir.Path("")), (std::set<std::string>{held, alike, "s.csv"}));
 }
 
 // Its bits and extended attributes go to the new file before it takes the
