@@ -7,6 +7,7 @@
 #include "core/error_state.h"
 #include "core/game_conversion.h"
 #include "core/game_log_reader.h"
+#include "core/game_log_start.h"
 #include "core/schedule_writer.h"
 
 namespace velmarro {
@@ -34,11 +35,12 @@ std::string FailureNotice(const std::string& path, const char* verb, int code) {
 }
 
 // What failed first, or "Finished with <game log>".
-std::string LastNotice(const ErrorState& errors, const std::string& input,
-                       const std::string& output) {
+std::string LastNotice(const ErrorState& errors, const std::optional<std::string>& not_a_game_log,
+                       const std::string& input, const std::string& output) {
   if (std::optional<int> code = errors.FailureOf(RunFile::kGameLog)) {
     return FailureNotice(input, "read", *code);
   }
+  if (not_a_game_log) return "Could not read " + input + ": " + *not_a_game_log;
   if (std::optional<int> code = errors.FailureOf(RunFile::kSchedule)) {
     return FailureNotice(output, "write", *code);
   }
@@ -59,15 +61,18 @@ void ConvertChosenFiles(RunDialogs& dialogs, ErrorState& errors) {
   // Normally the game log is open already and this changes nothing; after a
   // failed first open it is a fresh attempt.
   if (reader.Open(input) == 0) errors.ForgetFailures(RunFile::kGameLog);
-  // A game log that could not be opened leaves the schedule alone: an
-  // existing one keeps its bytes and a new name is not created.
-  if (reader.IsOpen()) {
+  // A game log that could not be opened, or a file that is not one, leaves
+  // the schedule alone: an existing one keeps its bytes and a new name is
+  // not created.
+  std::optional<std::string> not_a_game_log;
+  if (reader.IsOpen()) not_a_game_log = CheckFirstLine(reader, input, output);
+  if (reader.IsOpen() && !not_a_game_log && !errors.FailureOf(RunFile::kGameLog)) {
     writer.Open(output);
     ConvertGames(reader, writer);
   }
   reader.Close();
   writer.Close();
-  dialogs.ShowNotice(LastNotice(errors, input, output));
+  dialogs.ShowNotice(LastNotice(errors, not_a_game_log, input, output));
 }
 
 }  // namespace
