@@ -100,6 +100,11 @@ bool IsWebPage(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 bool IsGameDate(std::string_view field) {
+  // A date that kept its quotes (an unquoted field that begins with a TAB)
+  // is a date too, as the date rule reads it.
+  if (field.size() == kDateDigits + 2 && field.front() == '"' && field.back() == '"') {
+    field = field.substr(1, kDateDigits);
+  }
   return field.size() == kDateDigits && std::all_of(field.begin(), field.end(), [](char c) {
            return IsDigit(static_cast<std::uint8_t>(c));
          });
@@ -116,7 +121,7 @@ std::optional<bool> BeginsWithGame(std::span<const std::uint8_t> bytes, bool who
     const std::uint8_t byte = bytes[at];
     if (quoted ? byte == '"' : EndsUnquotedField(byte)) return IsGameDate(text);
     if (!quoted && byte == '\t') continue;  // dropped from an unquoted field
-    if (!IsDigit(byte) || text.size() == kDateDigits) return false;
+    if (text.size() == kDateDigits + 2 || (!IsDigit(byte) && byte != '"')) return false;
     text += static_cast<char>(byte);
   }
   // The field runs on past the bytes at hand.
@@ -126,7 +131,7 @@ std::optional<bool> BeginsWithGame(std::span<const std::uint8_t> bytes, bool who
 
 std::string WhyNotAGameLog(std::span<const std::uint8_t> bytes, bool whole,
                            const std::string& game_log, const std::string& schedule) {
-  if (bytes.empty()) return "the file is empty";
+  if (bytes.empty()) return "it is empty";
   if (BeginsWith(bytes, "PK\x03\x04") || BeginsWith(bytes, "PK\x05\x06") ||
       BeginsWith(bytes, "PK\x07\x08")) {
     return Unpack("a zip archive", "unzip -p", game_log, schedule);

@@ -12,8 +12,9 @@
 
 namespace velmarro {
 
-// True for a game's date field: eight digits, yyyymmdd. Every line of every
-// game log and schedule file Retrosheet ships begins with one.
+// True for a game's date field: eight digits, yyyymmdd, or those digits in
+// the quotes a field that begins with a TAB keeps. Every line of every game
+// log and schedule file Retrosheet ships begins with one.
 bool IsGameDate(std::string_view field);
 
 // Whether `bytes`, the input from where reading starts (a UTF-8 byte-order

@@ -64,8 +64,8 @@ TEST(NotGameLogs, AreRefusedBeforeTheScheduleIsTouchedWithWhatTheyAre) {
       {"web page", "GL.TXT",
        "\r\n  <!DOCTYPE html>\r\n<html><head><title>404 Not Found</title></head></html>\r\n",
        "it is a web page, not a game log: the download may have failed"},
-      {"empty", "GL.TXT", "", "the file is empty"},
-      {"only a byte-order mark", "GL.TXT", "\xEF\xBB\xBF", "the file is empty"},
+      {"empty", "GL.TXT", "", "it is empty"},
+      {"only a byte-order mark", "GL.TXT", "\xEF\xBB\xBF", "it is empty"},
       {"NUL bytes", "GL.TXT", std::string(4096, '\0'),
        "line 1 is not a game: it begins with \"" +
            [] {

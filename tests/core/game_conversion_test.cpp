@@ -88,11 +88,17 @@ TEST(ConvertGames, EmptyGameLogGivesEmptySchedule) {
   EXPECT_EQ(out.counts.lines, 0u);
 }
 
-TEST(ConvertGames, BlankLineAtTheEndIsCountedAsATie) {
+// Read as a line of empty fields: no tie, but a line that is not a game.
+TEST(ConvertGames, BlankLineAtTheEndIsNotAGameAndGetsNoRow) {
   Converted out = Convert(Season({{"20230401", "0", "NYA", "SFN", "3", "1"}}) + "\r\n");
   EXPECT_EQ(out.schedule, "1,\"04/01/2023\",0,\"NYA\",\"SFN\",2,0\r\n");
   EXPECT_EQ(out.counts.lines, 2u);
-  EXPECT_EQ(out.counts.ties, 1u);
+  EXPECT_EQ(out.counts.ties, 0u);
+  EXPECT_EQ(out.counts.not_games, 1u);
+  ASSERT_EQ(out.counts.first_not_games.size(), 1u);
+  EXPECT_EQ(out.counts.first_not_games[0].number, 2u);
+  EXPECT_EQ(out.counts.first_not_games[0].first_field, "");
+  EXPECT_FALSE(out.counts.first_not_games[0].written);
 }
 
 TEST(ConvertGames, GameCutShortIsCompletedAndCounted) {

@@ -164,7 +164,7 @@ TEST(ConversionRunTest, AFileThatIsNotAGameLogLeavesTheScheduleAloneAndTheRunSay
       {"gl2019.zip", "PK\x03\x04" + GameLog(),
        "it is a zip archive, not a game log; unpack it first: unzip -p " + zip_name +
            " | velmarro-convert - SCHEDULE"},
-      {"GL2019.TXT", "", "the file is empty"},
+      {"GL2019.TXT", "", "it is empty"},
       {"GL2019.TXT", utf16,
        "it is UTF-16 text (little-endian), not a game log: save it as plain text again (CSV)"},
       {"GL2019.TXT", "Date,Number\r\n" + GameLog(),
