@@ -8,7 +8,6 @@
 namespace velmarro {
 namespace {
 
-constexpr std::size_t kDateDigits = 8;
 // A date that does not end within this many bytes, blanks before it
 // included, is none; reading ahead for it stops there. A file is told by
 // its first kBytesDescribed bytes, of which line 1 shows kBytesShown.
@@ -98,17 +97,6 @@ bool IsWebPage(std::span<const std::uint8_t> bytes) {
 }
 
 }  // namespace
-
-bool IsGameDate(std::string_view field) {
-  // A date that kept its quotes (an unquoted field that begins with a TAB)
-  // is a date too, as the date rule reads it.
-  if (field.size() == kDateDigits + 2 && field.front() == '"' && field.back() == '"') {
-    field = field.substr(1, kDateDigits);
-  }
-  return field.size() == kDateDigits && std::all_of(field.begin(), field.end(), [](char c) {
-           return IsDigit(static_cast<std::uint8_t>(c));
-         });
-}
 
 std::optional<bool> BeginsWithGame(std::span<const std::uint8_t> bytes, bool whole) {
   std::size_t at = 0;

@@ -3,6 +3,7 @@
 // What a game log's first bytes tell before anything is converted: whether
 // its first line is a game, and what the file is when it is not.
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,10 +13,26 @@
 
 namespace velmarro {
 
+inline constexpr std::size_t kDateDigits = 8;
+
 // True for a game's date field: eight digits, yyyymmdd, or those digits in
 // the quotes a field that begins with a TAB keeps. Every line of every game
-// log and schedule file Retrosheet ships begins with one.
-bool IsGameDate(std::string_view field);
+// log and schedule file Retrosheet ships begins with one. Asked of every
+// line, so kept where the conversion loop can inline it.
+inline bool IsGameDate(std::string_view field) {
+  if (field.size() == kDateDigits + 2 && field.front() == '"' && field.back() == '"') {
+    field = field.substr(1, kDateDigits);
+  }
+  if (field.size() != kDateDigits) return false;
+  // All eight bytes at once: each is 0x30 to 0x39 when its high half is 3,
+  // and still is once 6 is added to it.
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, field.data(), kDateDigits);
+  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0;
+  constexpr std::uint64_t kThrees = 0x3030303030303030;
+  return (bytes & kHighHalves) == kThrees &&
+         ((bytes + 0x0606060606060606) & kHighHalves) == kThrees;
+}
 
 // Whether `bytes`, the input from where reading starts (a UTF-8 byte-order
 // mark already passed over), begin with a game: a first field, by the
