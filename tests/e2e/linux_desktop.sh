@@ -5,8 +5,9 @@
 # into "Save File", dismisses the last notice, compares the schedule byte for
 # byte with velmarro-convert's. Then a game log another program holds (flock)
 # or no one may read (mode 000), chosen onto that schedule and onto a new
-# name, must leave the schedule byte for byte and create nothing. Closes the
-# window (exit code 0). Also
+# name, must leave the schedule byte for byte and create nothing; so must a
+# file that is not a game log (a zip archive, an empty file, UTF-16 text).
+# Closes the window (exit code 0). Also
 # checks that without a display the program ends with exit code 255, and that
 # the program left nothing in its empty settings folder (XDG_CONFIG_HOME).
 #
@@ -247,6 +248,23 @@ wait "$holder" 2>/dev/null || true
 chmod 000 "$game_log"
 unreadable_runs "no one may read"
 chmod 644 "$game_log"
+
+# A file that is not a game log leaves the schedule alone. (Qt's notice
+# offers its text to no X tool; the conversion run's tests check its words,
+# and wine_desktop.sh the Win32 notice's.)
+not_a_game_log_runs() {  # FILE
+  run_with "$1" "$schedule_typed"
+  cmp "$work/expected.csv" "$schedule" || fail "$1 changed the existing schedule"
+  run_with "$1" "$work/new2019"
+  [[ ! -e $work/new2019.txt && ! -e $work/new2019 ]] || fail "$1 left a new schedule"
+  echo "linux_desktop: $1, not a game log, left the schedule byte for byte and created nothing"
+}
+{ printf 'PK\003\004'; cat "$game_log"; } >"$work/logs/gl2019.zip"
+not_a_game_log_runs "$work/logs/gl2019.zip"
+: >"$work/logs/GL2018.TXT"
+not_a_game_log_runs "$work/logs/GL2018.TXT"
+iconv -f ASCII -t UTF-16LE "$game_log" | { printf '\377\376'; cat; } >"$work/logs/GL2017.TXT"
+not_a_game_log_runs "$work/logs/GL2017.TXT"
 
 wmctrl -i -c "$main"
 for _ in $(seq 1 50); do kill -0 "$velmarro_pid" 2>/dev/null || break; sleep 0.1; done
