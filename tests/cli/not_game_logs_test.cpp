@@ -158,6 +158,10 @@ TEST(NotGameLogs, LinesFurtherInThatAreNotGamesAreConvertedAndNamed) {
   const Case cases[] = {
       {"one game", game, "1,\"03/20/2019\",0,\"SEA\",\"OAK\",2,0\r\n",
        "GL.TXT: 1 game read, 1 row written to s.csv, 0 ties left out\n"},
+      {"an as-scheduled file, dates unquoted",
+       "20190328,0,Thu,SLN,NL,1,WAS,NL,1,d,,\r\n20190329,0,Fri,SLN,NL,2,WAS,NL,2,n,,\r\n",
+       "1,\"03/28/2019\",0,\"SLN\",\"WAS\",2,0\r\n2,\"03/29/2019\",0,\"SLN\",\"WAS\",2,0\r\n",
+       "GL.TXT: 2 games read, 2 rows written to s.csv, 0 ties left out\n"},
       {"a blank line", game + "\r\n" + tie,
        "1,\"03/20/2019\",0,\"SEA\",\"OAK\",2,0\r\n",
        "GL.TXT: line 2 is not a game: its first field is empty; no row was written for it\n"
