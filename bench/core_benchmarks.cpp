@@ -74,7 +74,7 @@ void ConvertGamesPerGame(benchmark::State& state) {
     ScheduleWriter writer(errors);
     reader.Open(Season().Path());
     writer.Open(Season().SchedulePath());
-    games += ConvertGames(reader, writer).games;
+    games += ConvertGames(reader, writer).lines;
     writer.Close();
     reader.Close();
   }

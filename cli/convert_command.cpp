@@ -16,6 +16,7 @@
 #include "core/error_codes.h"
 #include "core/error_state.h"
 #include "core/game_conversion.h"
+#include "core/game_log_start.h"
 #include "core/platform/file_layer.h"
 #include "core/windows_error_codes.h"
 
@@ -53,6 +54,29 @@ std::string SeasonsText(SeasonRange seasons) {
 
 void Say(std::ostream& err, const std::string& message) { err << message + '\n'; }
 
+// "1 game read", "2 games read": `one` and `many` follow the number.
+std::string Counted(std::uint64_t number, std::string_view one, std::string_view many) {
+  return std::to_string(number) + " " + std::string(number == 1 ? one : many);
+}
+
+// Names the first lines that are not games, each with why, then how many
+// more there were.
+void SayLinesNotGames(std::ostream& err, const std::string& game_log,
+                      const ConversionCounts& counts) {
+  for (const LineNotAGame& line : counts.first_not_games) {
+    const std::string why = line.first_field.empty()
+                                ? "its first field is empty"
+                                : "its first field is " + line.first_field + ", not a date (yyyymmdd)";
+    Say(err, game_log + ": line " + std::to_string(line.number) + " is not a game: " + why +
+                 (line.written ? "; a row was written for it" : "; no row was written for it"));
+  }
+  if (counts.not_games > counts.first_not_games.size()) {
+    Say(err, game_log + ": and " +
+                 Counted(counts.not_games - counts.first_not_games.size(),
+                         "more line that is not a game", "more lines that are not games"));
+  }
+}
+
 // velmarro-convert: cannot write 2019.csv: the disk is full (error 61)
 void SayCannot(std::ostream& err, const char* verb, const std::string& path, int code,
                const char* words) {
@@ -87,6 +111,20 @@ bool Convert(const ConversionJob& job, const JobPlan& job_plan, std::optional<Se
     say_schedule_untouched();
     return false;
   }
+  // Nor when the file is not a game log.
+  const std::optional<std::string> not_a_game_log =
+      CheckFirstLine(reader, job.game_log, job.schedule);
+  if (std::optional<int> code = errors.FailureOf(RunFile::kGameLog)) {
+    SayCannot(err, "read", game_log, *code, errors.WordsOf(RunFile::kGameLog));
+    say_schedule_untouched();
+    return false;
+  }
+  if (not_a_game_log) {
+    // velmarro-convert: cannot read gl2019.zip: it is a zip archive, ...
+    Say(err, std::string(kProgram) + ": cannot read " + game_log + ": " + *not_a_game_log);
+    say_schedule_untouched();
+    return false;
+  }
   ScheduleWriter writer(errors, kWriteBufferBytes, SchedulePlacement::kReplaceWhole);
   if (int code = writer.Open(job.schedule); code != 0) {
     SayCannot(err, "write", schedule, code, errors.WordsOf(RunFile::kSchedule));
@@ -110,14 +148,20 @@ bool Convert(const ConversionJob& job, const JobPlan& job_plan, std::optional<Se
     if (replaces) SayScheduleUntouched(err, schedule, job_plan.schedule_exists);
     return false;
   }
-  // GL2019.TXT: 2431 games read, 2430 rows written to GL2019.csv, 1 ties left out
-  // (with --season 1903-1910: ", 0 games outside seasons 1903-1910")
-  std::string summary = game_log + ": " + std::to_string(counts.games) + " games read, " +
-                        std::to_string(counts.rows) + " rows written to " + schedule + ", " +
-                        std::to_string(counts.ties()) + " ties left out";
+  // GL2019.TXT: 2431 games read, 2430 rows written to GL2019.csv, 1 tie left out
+  // (with --season 1903-1910: ", 0 games outside seasons 1903-1910"; with
+  // lines that are not games: ", 2 lines that are not games")
+  SayLinesNotGames(err, game_log, counts);
+  std::string summary = game_log + ": " + Counted(counts.games(), "game read", "games read") +
+                        ", " + Counted(counts.rows, "row", "rows") + " written to " + schedule +
+                        ", " + Counted(counts.ties, "tie left out", "ties left out");
   if (seasons) {
-    summary +=
-        ", " + std::to_string(counts.outside_seasons) + " games outside " + SeasonsText(*seasons);
+    summary += ", " + Counted(counts.outside_seasons, "game", "games") + " outside " +
+               SeasonsText(*seasons);
+  }
+  if (counts.not_games > 0) {
+    summary += ", " + Counted(counts.not_games, "line that is not a game",
+                              "lines that are not games");
   }
   Say(err, summary);
   return true;

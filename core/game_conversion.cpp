@@ -1,5 +1,6 @@
 #include "core/game_conversion.h"
 
+#include "core/game_log_start.h"
 #include "core/number_rules.h"
 
 namespace velmarro {
@@ -37,6 +38,16 @@ std::string_view Piece(std::string_view text, std::size_t first, std::size_t len
 // quote is shifted by one position.
 std::size_t DateStart(std::string_view date_field) {
   return !date_field.empty() && date_field.front() == '"' ? 2 : 1;
+}
+
+// Most are never looked at again: out of line, so the loop stays lean.
+[[gnu::noinline]] void NoteLineNotAGame(ConversionCounts& counts, const std::string& date_field,
+                                        bool written) {
+  ++counts.not_games;
+  if (counts.first_not_games.size() == kLinesNotAGameNamed) return;
+  constexpr std::size_t kBytesShown = 32;
+  counts.first_not_games.push_back(
+      {counts.lines, date_field.empty() ? "" : ShownSafely(date_field, kBytesShown), written});
 }
 
 }  // namespace
@@ -86,14 +97,28 @@ ConversionCounts ConvertGames(GameLogReader& reader, ScheduleWriter& writer,
   ScheduleRow row;
   while (!reader.AtEnd()) {
     reader.ReadRecord(record, used);
-    ++counts.games;
+    ++counts.lines;
+    // A line that is not a game is converted as any other, and noted.
+    const bool game = IsGameDate(Field(record, kDateField));
     if (seasons && !IsInSeasons(Field(record, kDateField), *seasons)) {
-      ++counts.outside_seasons;
+      if (game) {
+        ++counts.outside_seasons;
+      } else {
+        NoteLineNotAGame(counts, Field(record, kDateField), false);
+      }
       continue;
     }
     // Tied games use up a number too.
     counter = NextGameCounter(counter);
-    if (IsTiedGame(record)) continue;
+    if (IsTiedGame(record)) {
+      if (game) {
+        ++counts.ties;
+      } else {
+        NoteLineNotAGame(counts, Field(record, kDateField), false);
+      }
+      continue;
+    }
+    if (!game) NoteLineNotAGame(counts, Field(record, kDateField), true);
     row.game_counter = counter;
     row.date = ScheduleDateText(Field(record, kDateField));
     row.game_number = NumericValueOfText(Field(record, kGameNumberField));

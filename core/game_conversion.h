@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/game_log_reader.h"
 #include "core/schedule_writer.h"
@@ -13,12 +14,27 @@ namespace velmarro {
 // The number of the game after the one numbered `counter`.
 GameCounter NextGameCounter(GameCounter counter);
 
+// A line read whose first field is not a game's date (a blank line, a
+// header row, a date a spreadsheet rewrote). It is converted as any line
+// is, and named to the user.
+struct LineNotAGame {
+  std::uint64_t number = 0;  // counted from 1 where reading began
+  std::string first_field;   // as ShownSafely shows it
+  bool written = false;      // a row was written for it all the same
+};
+
+// How many of them a conversion keeps to name.
+inline constexpr std::size_t kLinesNotAGameNamed = 5;
+
 // What one conversion did.
 struct ConversionCounts {
-  std::uint64_t games = 0;            // records read
+  std::uint64_t lines = 0;            // records read
   std::uint64_t rows = 0;             // rows handed to the writer
-  std::uint64_t outside_seasons = 0;  // records passed over for their year
-  std::uint64_t ties() const { return games - outside_seasons - rows; }
+  std::uint64_t ties = 0;             // games left out as ties
+  std::uint64_t outside_seasons = 0;  // games passed over for their year
+  std::uint64_t not_games = 0;        // lines whose first field is no date
+  std::vector<LineNotAGame> first_not_games;  // the first kLinesNotAGameNamed
+  std::uint64_t games() const { return lines - not_games; }
 };
 
 // The seasons a conversion keeps: the years first to last, both included.

@@ -110,7 +110,10 @@ int GameLogReader::Open(std::string_view path) {
   if (IsRefusedPath(path)) return Fail(kCodeBadFileName);
   if (IsOpen()) return Fail(kCodeAlreadyOpen);
   try {
-    if (!block_) block_ = std::make_unique_for_overwrite<std::uint8_t[]>(BlockRoom());
+    if (!block_) {
+      block_ = std::make_unique_for_overwrite<std::uint8_t[]>(BlockRoom());
+      block_memory_ = BlockRoom();
+    }
     platform::FileHandle file = platform::kNoFile;
     // Asked before the file is open, so that running out of memory leaves
     // nothing open.
@@ -169,6 +172,37 @@ platform::FileStatus GameLogReader::SkipByteOrderMark(platform::FileHandle file,
 
 std::uint32_t GameLogReader::BlockRoom() const {
   return std::max(block_size_, static_cast<std::uint32_t>(kByteOrderMark.size()));
+}
+
+std::span<const std::uint8_t> GameLogReader::LookAhead(std::size_t count) {
+  if (!IsOpen()) return {};
+  while (valid_ - index_ < count) {
+    MakeRoomFor(count);
+    std::uint32_t got = 0;
+    const std::uint32_t room = static_cast<std::uint32_t>(block_memory_ - valid_);
+    const platform::FileStatus status = platform::ReadAt(
+        file_, block_offset_ + valid_, block_.get() + valid_, std::min(block_size_, room), &got);
+    if (!status.ok) {
+      Fail(CodeOfWindowsError(status.error));
+      break;
+    }
+    if (got == 0) break;
+    valid_ += got;
+  }
+  return {block_.get() + index_, valid_ - index_};
+}
+
+void GameLogReader::MakeRoomFor(std::size_t count) {
+  if (block_memory_ - index_ >= count) return;
+  std::memmove(block_.get(), block_.get() + index_, valid_ - index_);
+  block_offset_ += index_;
+  valid_ -= index_;
+  index_ = 0;
+  if (block_memory_ >= count) return;
+  auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+  std::memcpy(larger.get(), block_.get(), valid_);
+  block_ = std::move(larger);
+  block_memory_ = count;
 }
 
 GameLogReader::Peek GameLogReader::Refill() {

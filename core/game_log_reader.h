@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,12 @@ class GameLogReader {
   // Reads the next field; empty text on failure.
   std::string ReadField();
 
+  // The unread bytes from the read position on, at least `count` of them
+  // unless the input ends or a fetch fails first (its code recorded), read
+  // on into the block when fewer are at hand. Consumes nothing, so it works
+  // on a pipe too; the bytes stay valid until the next read or open.
+  std::span<const std::uint8_t> LookAhead(std::size_t count);
+
   // Reads the fields of the next line: up to 160 of them, the rest of a
   // longer line read and dropped, the missing ones of a shorter line empty.
   GameLogRecord ReadRecord();
@@ -114,6 +121,9 @@ class GameLogReader {
   // The block's size in memory: a whole byte-order mark fits, however small
   // the blocks fetched.
   std::uint32_t BlockRoom() const;
+  // Makes room in the block for `count` unread bytes: moves them to its
+  // start, and gives it more memory when that is not enough.
+  void MakeRoomFor(std::size_t count);
   // Reads the first block at `start` and starts past a byte-order mark.
   platform::FileStatus FetchFirstBlock(platform::FileHandle file, std::uint64_t start);
   // A UTF-8 byte-order mark (EF BB BF) that opens the first block is passed
@@ -136,6 +146,8 @@ class GameLogReader {
   const platform::ReadSharing sharing_;
   platform::FileHandle file_ = platform::kNoFile;
   std::unique_ptr<std::uint8_t[]> block_;
+  // The block's memory: BlockRoom(), or more once LookAhead needed it.
+  std::size_t block_memory_ = 0;
   std::uint32_t valid_ = 0;
   std::uint64_t block_offset_ = 0;
   std::uint32_t index_ = 0;

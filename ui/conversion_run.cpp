@@ -8,6 +8,7 @@
 #include "core/error_state.h"
 #include "core/game_conversion.h"
 #include "core/game_log_reader.h"
+#include "core/game_log_start.h"
 #include "core/schedule_writer.h"
 
 namespace velmarro {
@@ -38,11 +39,17 @@ std::string FailureNotice(const std::string& path, const char* verb, int code) {
 // What failed first, or "Finished with <game log>". When the schedule was
 // to be replaced whole (`replaced_existing` says whether one was there), a
 // failure also says what became of it.
-std::string LastNotice(const ErrorState& errors, const std::string& input,
-                       const std::string& output, std::optional<bool> replaced_existing) {
+//   Could not read GL2019.TXT: the file does not exist (error 53)
+//   Could not write 2019.csv: the disk is full (error 61); 2019.csv is left as it was
+//   Could not read gl2019.zip: it is a zip archive, ...
+std::string LastNotice(const ErrorState& errors, const std::optional<std::string>& not_a_game_log,
+                       const std::string& input, const std::string& output,
+                       std::optional<bool> replaced_existing) {
   std::string notice;
   if (std::optional<int> code = errors.FailureOf(RunFile::kGameLog)) {
     notice = FailureNotice(input, "read", *code);
+  } else if (not_a_game_log) {
+    return "Could not read " + input + ": " + *not_a_game_log;
   } else if (std::optional<int> code = errors.FailureOf(RunFile::kSchedule)) {
     notice = FailureNotice(output, "write", *code);
   } else {
@@ -69,17 +76,20 @@ void ConvertChosenFiles(RunDialogs& dialogs, ErrorState& errors) {
   // Normally the game log is open already and this changes nothing; after a
   // failed first open it is a fresh attempt.
   if (reader.Open(input) == 0) errors.ForgetFailures(RunFile::kGameLog);
-  // A game log that could not be opened leaves the schedule alone: an
-  // existing one keeps its bytes and a new name is not created.
+  // A game log that could not be opened, or a file that is not one, leaves
+  // the schedule alone: an existing one keeps its bytes and a new name is
+  // not created.
+  std::optional<std::string> not_a_game_log;
+  if (reader.IsOpen()) not_a_game_log = CheckFirstLine(reader, input, output);
   std::optional<bool> replaced_existing;
-  if (reader.IsOpen()) {
+  if (reader.IsOpen() && !not_a_game_log && !errors.FailureOf(RunFile::kGameLog)) {
     writer.Open(output);
     if (writer.ReplacesWhole()) replaced_existing = writer.ReplacesExisting();
     ConvertGames(reader, writer);
   }
   reader.Close();
   writer.Close();
-  dialogs.ShowNotice(LastNotice(errors, input, output, replaced_existing));
+  dialogs.ShowNotice(LastNotice(errors, not_a_game_log, input, output, replaced_existing));
 }
 
 }  // namespace

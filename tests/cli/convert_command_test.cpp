@@ -44,7 +44,7 @@ TEST(ConvertCommand, WritesTheScheduleBesideTheGameLog) {
   EXPECT_EQ(result.status, kExitConverted);
   EXPECT_EQ(ReadFile(dir.Path("GL2019.csv")), kSchedule);
   EXPECT_NE(result.err.find("3 games read, 2 rows written"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("1 ties left out"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("1 tie left out"), std::string::npos) << result.err;
   EXPECT_EQ(ReadFile(dir.Path("GL2019.TXT")), kGameLog);
 }
 
@@ -179,8 +179,8 @@ TEST(ConvertCommand, SeasonsKeepTheirGamesInEveryGameLogOfAFolderRun) {
       {{"--season", "1905"},
        "1,\"10/09/1905\",0,\"PHA\",\"NY1\",2,0\r\n",
        "",
-       {"GLWS.TXT: 5 games read, 1 rows written to " + ws_schedule +
-            ", 1 ties left out, 3 games outside season 1905",
+       {"GLWS.TXT: 5 games read, 1 row written to " + ws_schedule +
+            ", 1 tie left out, 3 games outside season 1905",
         "GLAS.TXT: 2 games read, 0 rows written to " + as_schedule +
             ", 0 ties left out, 2 games outside season 1905"}},
       {{"--season=1905-1933"},
@@ -188,9 +188,9 @@ TEST(ConvertCommand, SeasonsKeepTheirGamesInEveryGameLogOfAFolderRun) {
        "3,\"10/09/1906\",0,\"CHN\",\"CHA\",2,0\r\n",
        "1,\"07/06/1933\",0,\"NLS\",\"ALS\",2,0\r\n",
        {"GLWS.TXT: 5 games read, 2 rows written to " + ws_schedule +
-            ", 2 ties left out, 1 games outside seasons 1905-1933",
-        "GLAS.TXT: 2 games read, 1 rows written to " + as_schedule +
-            ", 0 ties left out, 1 games outside seasons 1905-1933"}},
+            ", 2 ties left out, 1 game outside seasons 1905-1933",
+        "GLAS.TXT: 2 games read, 1 row written to " + as_schedule +
+            ", 0 ties left out, 1 game outside seasons 1905-1933"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.season_args;

@@ -65,7 +65,7 @@ TEST(JobPlan, AScheduleThatIsAnotherJobsScheduleIsRefusedBeforeAnyJobRuns) {
       wait $!)");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(ReadFile(dir.Path("stderr")),
-              "A.TXT: 2 games read, 1 rows written to o/A.csv, 1 ties left out\n"
+              "A.TXT: 2 games read, 1 row written to o/A.csv, 1 tie left out\n"
               "velmarro-convert: will not write o/B.csv: the schedule of A.TXT goes there too\n");
     EXPECT_EQ(ReadFile(dir.Path("o/A.csv")), kScheduleA);
   }

@@ -52,7 +52,7 @@ TEST(NonUtf8Names, AreReadDerivedJoinedMadeAndToldByTheirBytes) {
     ASSERT_EQ(RunShell(dir, "\"$convert\" " + c.arguments), 0) << ReadFile(dir.Path("stderr"));
     EXPECT_EQ(ReadFile(dir.Path(c.schedule)), expected);
     EXPECT_EQ(ReadFile(dir.Path("stderr")),
-              game_log + ": 2 games read, 1 rows written to " + c.schedule + ", 1 ties left out\n");
+              game_log + ": 2 games read, 1 row written to " + c.schedule + ", 1 tie left out\n");
   }
   EXPECT_EQ(NamesIn(dir.Path(kFolder)),
             (std::set<std::string>{kStem + ".TXT", kStem + ".csv", "\xE9t\xE9.csv", "\xC0 faire"}));

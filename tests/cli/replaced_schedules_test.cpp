@@ -78,7 +78,7 @@ TEST(ReplacedSchedules, AFullDiskInOneJobLeavesItsScheduleAndSpoilsNoOther) {
     wait $convert_pid)"),
             1);
   EXPECT_EQ(ReadFile(dir.Path("stderr")),
-            "A.TXT: 1 games read, 1 rows written to out/A.csv, 0 ties left out\n"
+            "A.TXT: 1 game read, 1 row written to out/A.csv, 0 ties left out\n"
             "velmarro-convert: cannot write out/B.csv: the disk is full (error 61)\n"
             "velmarro-convert: out/B.csv is left as it was\n");
   EXPECT_EQ(ReadFile(dir.Path("out/A.csv")), "1,\"03/20/2019\",0,\"SEA\",\"OAK\",2,0\r\n");

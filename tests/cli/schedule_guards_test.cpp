@@ -79,7 +79,7 @@ TEST(ScheduleGuards, WhatRestrictsAccessIsKeptOrTheScheduleIsLeftAsItWas) {
        "velmarro-convert: cannot write s.csv: the file is in use or access is denied (error 70)\n"
        "velmarro-convert: s.csv is left as it was\n",
        "old\n", "retrosheet"},
-      {"user.origin", 0, "GL.TXT: 1 games read, 1 rows written to s.csv, 0 ties left out\n",
+      {"user.origin", 0, "GL.TXT: 1 game read, 1 row written to s.csv, 0 ties left out\n",
        kSchedule, ""},
   };
   for (const Case& c : cases) {

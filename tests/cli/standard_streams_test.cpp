@@ -28,7 +28,7 @@ TEST(StandardStreams, PipeInAndPipeOutCarryTheScheduleByteForByte) {
   EXPECT_EQ(RunShell(dir, "cat GL.TXT | \"$convert\" - - | cat"), 0);
   EXPECT_EQ(ReadFile(dir.Path("stdout")), kSchedule);
   EXPECT_EQ(ReadFile(dir.Path("stderr")),
-            "standard input: 3 games read, 2 rows written to standard output, 1 ties left out\n");
+            "standard input: 3 games read, 2 rows written to standard output, 1 tie left out\n");
 }
 
 TEST(StandardStreams, EachEndWorksAlongsideANamedFile) {
@@ -41,7 +41,7 @@ TEST(StandardStreams, EachEndWorksAlongsideANamedFile) {
   EXPECT_EQ(RunShell(dir, "\"$convert\" --season 2020 GL.TXT - | cat"), 0);
   EXPECT_EQ(ReadFile(dir.Path("stdout")), "1,\"07/24/2020\",1,\"NYA\",\"WAS\",2,0\r\n");
   EXPECT_EQ(ReadFile(dir.Path("stderr")),
-            "GL.TXT: 3 games read, 1 rows written to standard output, 0 ties left out, "
+            "GL.TXT: 3 games read, 1 row written to standard output, 0 ties left out, "
             "2 games outside season 2020\n");
 
   // A file named "-" is reached by a path.
@@ -168,7 +168,12 @@ TEST(StandardStreams, StandardInputIsReadFromWhereItStandsAndLeftAfterWhatWasRea
             0);
   EXPECT_EQ(ReadFile(dir.Path("rest.csv")), "2,\"07/24/2020\",1,\"NYA\",\"WAS\",2,0\r\n");
   EXPECT_EQ(ReadFile(dir.Path("once.csv")), kSchedule);
-  EXPECT_EQ(ReadFile(dir.Path("again.csv")), "");
+  // Nothing is left for the second, which is refused.
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("again.csv")));
+  EXPECT_EQ(ReadFile(dir.Path("stderr")),
+            "standard input: 2 games read, 1 row written to rest.csv, 1 tie left out\n"
+            "standard input: 3 games read, 2 rows written to once.csv, 1 tie left out\n"
+            "velmarro-convert: cannot read standard input: it is empty\n");
   EXPECT_EQ(ReadFile(dir.Path("left")), "");
 }
 

@@ -55,7 +55,7 @@ TEST(StreamNames, ASchedulePipedOnByAnyNameOfItsStream) {
   // The line on standard error names the schedule as it was typed.
   EXPECT_EQ(RunShell(dir, R"("$convert" GL.TXT /dev/stdout | cat >/dev/null)"), 0);
   EXPECT_EQ(ReadFile(dir.Path("stderr")),
-            "GL.TXT: 3 games read, 2 rows written to /dev/stdout, 1 ties left out\n");
+            "GL.TXT: 3 games read, 2 rows written to /dev/stdout, 1 tie left out\n");
 }
 
 // A file the shell opened is written from where the shell left it, its
@@ -167,15 +167,15 @@ TEST(StreamNames, AStreamNamedTwiceIsReadOnce) {
   WriteFile(dir.Path("GL.TXT"), kGameLog);
   const Case cases[] = {
       {R"("$convert" -o o /dev/stdin /dev/fd/0 < GL.TXT)",
-       "/dev/stdin: 3 games read, 2 rows written to o/stdin.csv, 1 ties left out\n"
+       "/dev/stdin: 3 games read, 2 rows written to o/stdin.csv, 1 tie left out\n"
        "velmarro-convert: will not read /dev/fd/0: it can be read only once, and /dev/stdin "
        "reads it\n"},
       {R"(cat GL.TXT | "$convert" -o o /proc/self/fd/0 /dev/stdin)",
-       "/proc/self/fd/0: 3 games read, 2 rows written to o/0.csv, 1 ties left out\n"
+       "/proc/self/fd/0: 3 games read, 2 rows written to o/0.csv, 1 tie left out\n"
        "velmarro-convert: will not read /dev/stdin: it can be read only once, and "
        "/proc/self/fd/0 reads it\n"},
       {R"(mkfifo FIFO && ln -s FIFO LINK && { cat GL.TXT > FIFO & "$convert" -o o FIFO LINK; })",
-       "FIFO: 3 games read, 2 rows written to o/FIFO.csv, 1 ties left out\n"
+       "FIFO: 3 games read, 2 rows written to o/FIFO.csv, 1 tie left out\n"
        "velmarro-convert: will not read LINK: it can be read only once, and FIFO reads it\n"},
   };
   for (const Case& c : cases) {

@@ -76,23 +76,29 @@ TEST(ConvertGames, TiesUseUpANumberButGetNoRow) {
             "1,\"04/01/2023\",0,\"NYA\",\"SFN\",2,0\r\n"
             "2,\"04/02/2023\",1,\"BOS\",\"TOR\",2,0\r\n"
             "4,\"04/04/2023\",0,\"LAN\",\"SDN\",2,0\r\n");
-  EXPECT_EQ(out.counts.games, 4u);
+  EXPECT_EQ(out.counts.lines, 4u);
   EXPECT_EQ(out.counts.rows, 3u);
-  EXPECT_EQ(out.counts.ties(), 1u);
+  EXPECT_EQ(out.counts.ties, 1u);
   EXPECT_EQ(out.last_code, 0);
 }
 
 TEST(ConvertGames, EmptyGameLogGivesEmptySchedule) {
   Converted out = Convert("");
   EXPECT_EQ(out.schedule, "");
-  EXPECT_EQ(out.counts.games, 0u);
+  EXPECT_EQ(out.counts.lines, 0u);
 }
 
-TEST(ConvertGames, BlankLineAtTheEndIsCountedAsATie) {
+// Read as a line of empty fields: no tie, but a line that is not a game.
+TEST(ConvertGames, BlankLineAtTheEndIsNotAGameAndGetsNoRow) {
   Converted out = Convert(Season({{"20230401", "0", "NYA", "SFN", "3", "1"}}) + "\r\n");
   EXPECT_EQ(out.schedule, "1,\"04/01/2023\",0,\"NYA\",\"SFN\",2,0\r\n");
-  EXPECT_EQ(out.counts.games, 2u);
-  EXPECT_EQ(out.counts.ties(), 1u);
+  EXPECT_EQ(out.counts.lines, 2u);
+  EXPECT_EQ(out.counts.ties, 0u);
+  EXPECT_EQ(out.counts.not_games, 1u);
+  ASSERT_EQ(out.counts.first_not_games.size(), 1u);
+  EXPECT_EQ(out.counts.first_not_games[0].number, 2u);
+  EXPECT_EQ(out.counts.first_not_games[0].first_field, "");
+  EXPECT_FALSE(out.counts.first_not_games[0].written);
 }
 
 TEST(ConvertGames, GameCutShortIsCompletedAndCounted) {
@@ -111,7 +117,7 @@ TEST(ConvertGames, CounterWrapsAfter32767) {
   std::string log;
   for (int game = 1; game <= 32770; ++game) log += "20040405,1,,V,,,H,,,1,2\r\n";
   Converted out = Convert(log);
-  EXPECT_EQ(out.counts.games, 32770u);
+  EXPECT_EQ(out.counts.lines, 32770u);
   std::istringstream lines(out.schedule);
   std::vector<std::string> numbers;
   for (std::string line; std::getline(lines, line);)
@@ -149,7 +155,7 @@ TEST(ConvertGames, RetrosheetSeasonConvertsInStepWithItsLines) {
                   g.visitor + "\",\"" + g.home + "\",2,0\r\n";
     }
     Converted out = Convert(log);
-    EXPECT_EQ(out.counts.games, 300u);
+    EXPECT_EQ(out.counts.lines, 300u);
     EXPECT_EQ(out.schedule, expected);
     EXPECT_EQ(out.last_code, 0);
   }
@@ -175,8 +181,8 @@ TEST(ConvertGames, ScheduleFileGivesOneRowPerScheduledGame) {
             "3,\"04/09/2019\",1,\"DET\",\"NYA\",2,0\r\n"
             "4,\"04/09/2019\",2,\"DET\",\"NYA\",2,0\r\n"
             "5,\"06/05/2019\",0,\"SLN\",\"LAN\",2,0\r\n");
-  EXPECT_EQ(out.counts.games, 5u);
-  EXPECT_EQ(out.counts.ties(), 0u);
+  EXPECT_EQ(out.counts.lines, 5u);
+  EXPECT_EQ(out.counts.ties, 0u);
   EXPECT_EQ(out.last_code, 0);
 }
 
@@ -230,9 +236,9 @@ TEST(ConvertGames, SeasonsKeepTheirGamesAndNumberOnlyThem) {
   for (const Case& c : cases) {
     Converted out = Convert(log, c.seasons);
     EXPECT_EQ(out.schedule, c.schedule) << c.seasons.first << "-" << c.seasons.last;
-    EXPECT_EQ(out.counts.games, 8u);
+    EXPECT_EQ(out.counts.lines, 8u);
     EXPECT_EQ(out.counts.outside_seasons, c.outside);
-    EXPECT_EQ(out.counts.ties(), c.ties);
+    EXPECT_EQ(out.counts.ties, c.ties);
     EXPECT_EQ(out.last_code, 0);
   }
   // Without seasons every game is kept, whatever its date.
@@ -254,7 +260,7 @@ TEST(ConvertGames, ByteOrderMarkChangesNothing) {
   EXPECT_EQ(marked.schedule,
             "1,\"03/28/2019\",0,\"DET\",\"TOR\",2,0\r\n"
             "2,\"03/29/2019\",0,\"DET\",\"TOR\",2,0\r\n");
-  EXPECT_EQ(marked.counts.games, 2u);
+  EXPECT_EQ(marked.counts.lines, 2u);
   EXPECT_EQ(marked.last_code, 0);
 
   const Converted season = Convert(marked_log, SeasonRange{2019, 2019});
@@ -267,7 +273,7 @@ TEST(ConvertGames, ClosedFilesReadNothingAndWriteNothingWith53) {
   GameLogReader reader(errors);
   ScheduleWriter writer(errors);
   ConversionCounts counts = ConvertGames(reader, writer);
-  EXPECT_EQ(counts.games, 0u);
+  EXPECT_EQ(counts.lines, 0u);
   EXPECT_EQ(errors.LastCode(), 53);
 }
 
@@ -296,7 +302,7 @@ TEST(ConvertGames, SeasonOf159FieldLinesWithBareLineFeedsStaysInStep) {
     }
   }
   Converted out = Convert(log);
-  EXPECT_EQ(out.counts.games, 300u);
+  EXPECT_EQ(out.counts.lines, 300u);
   EXPECT_EQ(out.counts.rows, 270u);
   EXPECT_EQ(out.schedule, expected);
 }

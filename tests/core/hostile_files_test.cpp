@@ -104,7 +104,7 @@ TEST_P(HostileFiles, TenMegabyteFieldsAreReadWhole) {
 
   const Conversion result = Convert(game_log, SchedulePath());
 
-  EXPECT_EQ(result.counts.games, 2u);
+  EXPECT_EQ(result.counts.lines, 2u);
   EXPECT_EQ(result.counts.rows, 2u);
   EXPECT_FALSE(result.game_log_failure);
   EXPECT_TRUE(ReadFile(SchedulePath()) ==
@@ -135,7 +135,7 @@ TEST_P(HostileFiles, FilesOfOneRepeatedByteEndWithoutARow) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const Conversion result = Convert(test.bytes, SchedulePath());
-    EXPECT_EQ(result.counts.games, test.games);
+    EXPECT_EQ(result.counts.lines, test.games);
     EXPECT_EQ(result.counts.rows, 0u);
     EXPECT_FALSE(result.game_log_failure);
     EXPECT_FALSE(result.schedule_failure);
@@ -177,7 +177,7 @@ TEST_P(HostileFiles, GameLogCutShortWhileReadEndsInsideTheCutLine) {
   writer.Close();
   reader.Close();
 
-  EXPECT_EQ(counts.games, 100u);
+  EXPECT_EQ(counts.lines, 100u);
   EXPECT_EQ(counts.rows, 100u);
   EXPECT_EQ(errors.LastCode(), 62);
   EXPECT_FALSE(errors.FailureOf(RunFile::kGameLog));
@@ -207,7 +207,7 @@ TEST_P(HostileFiles, GameLogGrowingWhileReadIsReadToItsNewEnd) {
   writer.Close();
   reader.Close();
 
-  EXPECT_EQ(counts.games, 250u);
+  EXPECT_EQ(counts.lines, 250u);
   EXPECT_EQ(counts.rows, 250u);
   EXPECT_FALSE(errors.FailureOf(RunFile::kGameLog));
   const std::string schedule = ReadFile(SchedulePath());
@@ -227,7 +227,7 @@ TEST_P(HostileFiles, ScheduleInAMissingFolderIsReportedAndNothingIsCreated) {
 TEST_P(HostileFiles, ScheduleOnAFullDeviceRecordsADiskFullAs61) {
   const Conversion result = Convert(Season(1, 20), "/dev/full");
 
-  EXPECT_EQ(result.counts.games, 20u);
+  EXPECT_EQ(result.counts.lines, 20u);
   EXPECT_EQ(result.counts.rows, 20u);
   EXPECT_EQ(result.schedule_failure, 61);
   EXPECT_EQ(result.last_code, 61);

@@ -6,8 +6,9 @@
 # byte with velmarro-convert's. Then a game log another program holds (flock)
 # or no one may read (mode 000), chosen onto that schedule and onto a new
 # name, must leave the schedule byte for byte and create nothing; so must a
-# game log whose reading fails part-way (EIO, from a preloaded library) and a
-# full disk (a small tmpfs: run as root). A folder typed into "Open File"
+# game log whose reading fails part-way (EIO, from a preloaded library), a
+# full disk (a small tmpfs: run as root) and a file that is not a game log (a
+# zip archive, an empty file, UTF-16 text). A folder typed into "Open File"
 # opens with the name field's completion list closed, and while a long game
 # log converts, the main window shows nothing of the closed "Save File".
 # Closes the window (exit code 0). At twice the scale on a 1280 x 800 screen
@@ -337,6 +338,23 @@ return_until_gone Brannick
 cmp "$work/history-expected.csv" "$work/history-schedule/1871.txt" ||
   fail "the long game log's schedule differs from velmarro-convert's"
 echo "linux_desktop: while a long game log converted, the main window showed nothing of the chooser"
+
+# A file that is not a game log leaves the schedule alone. (Qt's notice
+# offers its text to no X tool; the conversion run's tests check its words,
+# and wine_desktop.sh the Win32 notice's.)
+not_a_game_log_runs() {  # FILE
+  run_with "$1" "$schedule_typed"
+  cmp "$work/expected.csv" "$schedule" || fail "$1 changed the existing schedule"
+  run_with "$1" "$work/new2019"
+  [[ ! -e $work/new2019.txt && ! -e $work/new2019 ]] || fail "$1 left a new schedule"
+  echo "linux_desktop: $1, not a game log, left the schedule byte for byte and created nothing"
+}
+{ printf 'PK\003\004'; cat "$game_log"; } >"$work/logs/gl2019.zip"
+not_a_game_log_runs "$work/logs/gl2019.zip"
+: >"$work/logs/GL2016.TXT"
+not_a_game_log_runs "$work/logs/GL2016.TXT"
+iconv -f ASCII -t UTF-16LE "$game_log" | { printf '\377\376'; cat; } >"$work/logs/GL2017.TXT"
+not_a_game_log_runs "$work/logs/GL2017.TXT"
 
 wmctrl -i -c "$main"
 for _ in $(seq 1 50); do kill -0 "$velmarro_pid" 2>/dev/null || break; sleep 0.1; done

@@ -6,7 +6,9 @@
 # the game log held by another program (hold_file.exe) that leave the
 # schedule byte for byte and create no new one, as must a game log whose
 # reading fails part-way (EIO, from a preloaded library) and a full disk (a
-# small tmpfs: run as root), each with its notice, a run with names from
+# small tmpfs: run as root), each with its notice; so do files that are not
+# game logs (a zip archive, an empty file, UTF-16 text), each named in the
+# notice for what it is; a run with names from
 # several scripts (Cyrillic, Greek, Chinese, an emoji) chosen and shown
 # whole, and Alt+F4 ending the program with exit code 0. velmarro-convert.exe,
 # converting the same game log, must write the same bytes too, and settle
@@ -305,6 +307,27 @@ mount -t tmpfs -o size=256k tmpfs "$work/full" || fail "no tmpfs could be mounte
 cp "$work/expected.csv" "$work/full/schedule.csv"
 dd if=/dev/zero of="$work/full/filler" bs=4096 2>/dev/null || true
 left_alone_runs "$game_log" "$work/full" "Could not write SCHEDULE: the disk is full (error 61)"
+
+# --- files that are not game logs leave the schedule alone ------------------
+not_a_game_log_runs() {  # FILE WHY, with SCHEDULE in WHY for the schedule's path
+  local target
+  for target in "$schedule" "$(windows_path "$work/new.csv")"; do
+    press_button
+    choose_file "Open File" "$1"
+    choose_file "Save File" "$target"
+    expect_notice "Could not read $1: ${2//SCHEDULE/$target}"
+  done
+  cmp "$work/expected.csv" "$work/schedule.csv" || fail "$1 changed the schedule"
+  [[ ! -e $work/new.csv ]] || fail "$1 left a new schedule behind"
+}
+{ printf 'PK\003\004'; cat "$work/GL2023.TXT"; } >"$work/gl2023.zip"
+not_a_game_log_runs "$(windows_path "$work/gl2023.zip")" \
+  "it is a zip archive, not a game log; unpack it first: unzip -p $(windows_path "$work/gl2023.zip") | velmarro-convert - SCHEDULE"
+: >"$work/GL2020.TXT"
+not_a_game_log_runs "$(windows_path "$work/GL2020.TXT")" "it is empty"
+iconv -f ASCII -t UTF-16LE "$work/GL2023.TXT" | { printf '\377\376'; cat; } >"$work/GL2021.TXT"
+not_a_game_log_runs "$(windows_path "$work/GL2021.TXT")" \
+  "it is UTF-16 text (little-endian), not a game log: save it as plain text again (CSV)"
 
 # --- a third run with names outside any one code page -----------------------
 # The names are put into the choosers' name field as typed text (the

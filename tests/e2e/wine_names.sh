@@ -97,17 +97,17 @@ try_names() {  # WHAT FOLDER STEM
 
   convert "$game_log" || fail "$what: derived schedule failed: $(cat "$work/messages")"
   expect_schedule "$work/run/$folder/$stem.csv" "$what, derived"
-  expect_message "$game_log: $read $folder\\$stem.csv, 1 ties left out" "$what, derived"
+  expect_message "$game_log: $read $folder\\$stem.csv, 1 tie left out" "$what, derived"
 
   local absolute
   absolute=$(windows_path "$work/run/$folder/$stem.TXT")
   convert "$absolute" || fail "$what: derived from a full path failed: $(cat "$work/messages")"
-  expect_message "$absolute: $read ${absolute%.TXT}.csv, 1 ties left out" "$what, full path"
+  expect_message "$absolute: $read ${absolute%.TXT}.csv, 1 tie left out" "$what, full path"
 
   convert "$game_log" "$folder\\$stem schedule.csv" ||
     fail "$what: a schedule named failed: $(cat "$work/messages")"
   expect_schedule "$work/run/$folder/$stem schedule.csv" "$what, named"
-  expect_message "$game_log: $read $folder\\$stem schedule.csv, 1 ties left out" "$what, named"
+  expect_message "$game_log: $read $folder\\$stem schedule.csv, 1 tie left out" "$what, named"
   # Once more: an existing schedule is replaced, and nothing is left beside it.
   convert "$game_log" "$folder\\$stem schedule.csv" || fail "$what: replacing failed"
   expect_schedule "$work/run/$folder/$stem schedule.csv" "$what, replaced"
@@ -115,20 +115,20 @@ try_names() {  # WHAT FOLDER STEM
   convert -o "$folder\\$stem made\\$stem" "$game_log" ||
     fail "$what: -o with a new folder failed: $(cat "$work/messages")"
   expect_schedule "$work/run/$folder/$stem made/$stem/$stem.csv" "$what, -o made"
-  expect_message "$game_log: $read $folder\\$stem made\\$stem\\$stem.csv, 1 ties left out" \
+  expect_message "$game_log: $read $folder\\$stem made\\$stem\\$stem.csv, 1 tie left out" \
     "$what, -o made"
   convert -o "$folder" "$game_log" || fail "$what: -o with an existing folder failed"
-  expect_message "$game_log: $read $folder\\$stem.csv, 1 ties left out" "$what, -o existing"
+  expect_message "$game_log: $read $folder\\$stem.csv, 1 tie left out" "$what, -o existing"
 
   (cd "$work/run" && wine "$bin/velmarro-convert.exe" - "$folder\\$stem piped.csv") \
     <"$work/game-log" 2>"$work/messages" || fail "$what: standard input failed"
   expect_schedule "$work/run/$folder/$stem piped.csv" "$what, standard input"
-  expect_message "standard input: $read $folder\\$stem piped.csv, 1 ties left out" \
+  expect_message "standard input: $read $folder\\$stem piped.csv, 1 tie left out" \
     "$what, standard input"
   (cd "$work/run" && wine "$bin/velmarro-convert.exe" "$game_log" -) \
     >"$work/run/stdout.csv" 2>"$work/messages" </dev/null || fail "$what: standard output failed"
   expect_schedule "$work/run/stdout.csv" "$what, standard output"
-  expect_message "$game_log: $read standard output, 1 ties left out" "$what, standard output"
+  expect_message "$game_log: $read standard output, 1 tie left out" "$what, standard output"
 
   if convert "$folder\\$stem missing.TXT"; then fail "$what: a missing game log converted"; fi
   expect_message \
@@ -144,7 +144,7 @@ try_names() {  # WHAT FOLDER STEM
       /dev/null) </dev/null >"$work/console" 2>&1 ||
       fail "$what: in a console: $(cat "$work/console")"
     sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$work/console" | tr -d '\r\n' |
-      grep -qF "$game_log: $read $stem.csv, 1 ties left out" ||
+      grep -qF "$game_log: $read $stem.csv, 1 tie left out" ||
       fail "$what: a console shows: $(cat "$work/console")"
   fi
 
@@ -188,7 +188,7 @@ cp "$bin/velmarro-convert.exe" "$work/run/"
   script -qec "wine cmd /c 'chcp 850 & velmarro-convert.exe Ωμέγα.TXT console.csv & chcp'" \
     /dev/null) </dev/null >"$work/console" 2>&1 || true
 sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$work/console" | tr -d '\r' >"$work/console.text"
-grep -qxF "Ωμέγα.TXT: 3 games read, 2 rows written to console.csv, 1 ties left out" \
+grep -qxF "Ωμέγα.TXT: 3 games read, 2 rows written to console.csv, 1 tie left out" \
   "$work/console.text" || fail "code page 850: the console shows: $(cat "$work/console.text")"
 [[ $(grep -c '^Active code page: 850$' "$work/console.text") == 2 ]] ||
   fail "code page 850: not kept: $(cat "$work/console.text")"
@@ -235,7 +235,7 @@ cp "$work/game-log" "$work/run/Дмитрий/Дмитрий GL2019.TXT"
 legacy 'Müller\Zoë GL2019.TXT' || fail "code page 1252: Zoë failed: $(cat "$work/messages")"
 expect_schedule "$work/run/Müller/Zoë GL2019.csv" "code page 1252"
 expect_message \
-  'Müller\Zoë GL2019.TXT: 3 games read, 2 rows written to Müller\Zoë GL2019.csv, 1 ties left out' \
+  'Müller\Zoë GL2019.TXT: 3 games read, 2 rows written to Müller\Zoë GL2019.csv, 1 tie left out' \
   "code page 1252"
 legacy -o 'Müller\ä' 'Müller\Zoë GL2019.TXT' || fail "code page 1252: -o failed"
 expect_schedule "$work/run/Müller/ä/Zoë GL2019.csv" "code page 1252, -o"

@@ -89,7 +89,7 @@ void CheckSchedule(const std::string& game_log, std::string_view schedule,
            "teams, constants or line end", games);
   }
   if (at != schedule.size()) Broken("bytes after the last line", games);
-  if (games != counts.games || rows != counts.rows) Broken("counts differ", games);
+  if (games != counts.lines || rows != counts.rows) Broken("counts differ", games);
 }
 
 // The lines of a text: each CR, CR LF or LF ends one, and bytes after the
@@ -131,7 +131,7 @@ ConversionCounts ConvertFile(const std::string& game_log, const std::string& sch
   writer.Close();
   reader.Close();
   if (errors.FailureOf(RunFile::kSchedule) || errors.FailureOf(RunFile::kGameLog)) {
-    Broken("a failure recorded", counts.games);
+    Broken("a failure recorded", counts.lines);
   }
   return counts;
 }
@@ -149,23 +149,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ConversionCounts counts = ConvertFile(game_log, schedule, {3, 0});
   const std::string written = ReadAll(schedule);
   const ConversionCounts batch_counts = ConvertFile(game_log, schedule, {65536, 64 * 1024});
-  if (ReadAll(schedule) != written || batch_counts.games != counts.games) {
-    Broken("small and large blocks give different schedules", counts.games);
+  if (ReadAll(schedule) != written || batch_counts.lines != counts.lines) {
+    Broken("small and large blocks give different schedules", counts.lines);
   }
   if (bytes.find_first_of(std::string_view("\"\x1A", 2)) == std::string::npos &&
-      counts.games != LinesOf(WithoutByteOrderMark(bytes))) {
-    Broken("games out of step with lines", counts.games);
+      counts.lines != LinesOf(WithoutByteOrderMark(bytes))) {
+    Broken("games out of step with lines", counts.lines);
   }
   if (!bytes.starts_with(kByteOrderMark)) {
     // Blocks of 2 bytes: the mark is fetched in two pieces.
     WriteAll(marked_game_log, std::string(kByteOrderMark) + bytes);
     const ConversionCounts marked_counts = ConvertFile(marked_game_log, schedule, {2, 0});
-    if (ReadAll(schedule) != written || marked_counts.games != counts.games) {
-      Broken("a byte-order mark changes the schedule", counts.games);
+    if (ReadAll(schedule) != written || marked_counts.lines != counts.lines) {
+      Broken("a byte-order mark changes the schedule", counts.lines);
     }
   }
 
   CheckSchedule(game_log, written, counts);
-  if (ReadAll(game_log) != bytes) Broken("game log changed", counts.games);
+  if (ReadAll(game_log) != bytes) Broken("game log changed", counts.lines);
   return 0;
 }

@@ -156,15 +156,77 @@ TEST(ConversionRunTest, ReplacesAnExistingScheduleAndCountsFromOneInEveryRun) {
   }
 }
 
-TEST(ConversionRunTest, AnEmptyGameLogGivesAnEmptyScheduleAndFinishes) {
+// What is not a game log is refused before the schedule is opened: an
+// existing one keeps its bytes, a new name is not created, and the notice
+// says what the file is.
+TEST(ConversionRunTest, AFileThatIsNotAGameLogLeavesTheScheduleAloneAndTheRunSaysWhatItIs) {
+  TempDir dir;
+  std::string utf16 = "\xFF\xFE";
+  for (char c : GameLog()) utf16 += std::string{c, '\0'};
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string why;  // after "Could not read <game log>: "
+  };
+  const std::string zip_name = dir.Path("gl2019.zip");
+  const Case cases[] = {
+      {"gl2019.zip", "PK\x03\x04" + GameLog(),
+       "it is a zip archive, not a game log; unpack it first: unzip -p " + zip_name +
+           " | velmarro-convert - SCHEDULE"},
+      {"GL2019.TXT", "", "it is empty"},
+      {"GL2019.TXT", utf16,
+       "it is UTF-16 text (little-endian), not a game log: save it as plain text again (CSV)"},
+      {"GL2019.TXT", "Date,Number\r\n" + GameLog(),
+       "line 1 is not a game: it begins with \"Date,Number\\r\\n\\\"20190328\\\",\\\"0\\\",\\\"Wed\"..."},
+  };
+  const std::string existing = dir.Path("2019.csv");
+  const std::string earlier = std::string(kSchedule) + "4,\"03/30/2019\",0,\"SEA\",\"OAK\",2,0\r\n";
+  WriteFile(existing, earlier);
+  const std::string new_name = dir.Path("2020.csv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + (": " + c.why));
+    const std::string log = dir.Path(c.name);
+    WriteFile(log, c.bytes);
+    for (const std::string& schedule : {existing, new_name}) {
+      std::string why = c.why;
+      if (const auto at = why.find("SCHEDULE"); at != std::string::npos) {
+        why.replace(at, 8, schedule);
+      }
+      ScriptedDialogs dialogs({log}, {schedule});
+      EXPECT_EQ(RunScripted(dialogs), (std::vector<std::string>{"Open File", "Save File",
+                                                                "Could not read " + log + ": " + why}));
+    }
+    EXPECT_EQ(ReadFile(existing), earlier);
+    EXPECT_FALSE(std::filesystem::exists(new_name));
+    EXPECT_EQ(ReadFile(log), c.bytes);
+  }
+}
+
+// The first line is a game: what follows is converted as it always was,
+// lines that are not games included. The first field may begin past the
+// first block read.
+TEST(ConversionRunTest, LinesFurtherInThatAreNotGamesAreConvertedAsEver) {
   TempDir dir;
   const std::string log = dir.Path("GL2019.TXT");
   const std::string schedule = dir.Path("2019.csv");
-  WriteFile(log, "");
-  ScriptedDialogs dialogs({log}, {schedule});
-
-  EXPECT_EQ(RunScripted(dialogs).back(), "Finished with " + log);
-  EXPECT_EQ(ReadFile(schedule), "");
+  struct Case {
+    const char* what;
+    std::string log;
+    std::string schedule;
+  };
+  const Case cases[] = {
+      {"a blank line and a header row", GameLog() + "\r\nDate,0,,V,,,H,,,1,2\r\n",
+       std::string(kSchedule) + "5,\"//Date\",0,\"V\",\"H\",2,0\r\n"},
+      {"200 blanks before the first field", std::string(200, ' ') + GameLog(), kSchedule},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(log, c.log);
+    WriteFile(schedule, "earlier\r\n");
+    ScriptedDialogs dialogs({log}, {schedule});
+    EXPECT_EQ(RunScripted(dialogs).back(), "Finished with " + log);
+    EXPECT_EQ(ReadFile(schedule), c.schedule);
+  }
 }
 
 TEST(ConversionRunTest, TheGameLogChosenAsTheScheduleIsLeftUnchangedAndTheRunSaysSo) {
