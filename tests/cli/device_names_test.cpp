@@ -75,7 +75,7 @@ TEST(DeviceNamesOnWindows, TheNullDeviceTakesAScheduleAndKeepsNothing) {
   for (const std::string& name : std::vector<std::string>{"NUL", "nul", "nul .", dir.Path("NUL")}) {
     const CommandResult result = RunCommand({dir.Path("GL.TXT"), name});
     EXPECT_EQ(result.status, kExitConverted) << name << ": " << result.err;
-    EXPECT_NE(result.err.find("1 rows written to " + name + ","), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("1 row written to " + name + ","), std::string::npos) << result.err;
   }
   EXPECT_EQ(NamesIn(dir.Path("")), std::set<std::string>{"GL.TXT"});
 }

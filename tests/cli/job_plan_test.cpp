@@ -104,7 +104,7 @@ TEST(JobPlan, SchedulesWhoseNamesDifferOnlyInCaseAreRefusedBeforeAnyJobRuns) {
       wait $!)");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(ReadFile(dir.Path("stderr")),
-              "GL2019.TXT: 2 games read, 1 rows written to o/GL2019.csv, 1 ties left out\n"
+              "GL2019.TXT: 2 games read, 1 row written to o/GL2019.csv, 1 tie left out\n"
               "velmarro-convert: will not write o/gl2019.csv: its name differs only in case "
               "from that of the schedule of GL2019.TXT, one file on Windows, FAT and exFAT\n");
     EXPECT_EQ(NamesIn(dir.Path("o")), (std::set<std::string>{"GL2019.csv"}));

@@ -92,9 +92,12 @@ TEST(NotGameLogs, AreRefusedBeforeTheScheduleIsTouchedWithWhatTheyAre) {
     WriteFile(dir.Path("s.csv"), kEarlier);
     EXPECT_EQ(RunShell(dir, "\"$convert\" '" + c.name + "' s.csv"), 1);
     EXPECT_EQ(ReadFile(dir.Path("stderr")),
-              "velmarro-convert: cannot read " + c.name + ": " + c.why + "\n");
+              "velmarro-convert: cannot read " + c.name + ": " + c.why +
+                  "\nvelmarro-convert: s.csv is left as it was\n");
     EXPECT_EQ(ReadFile(dir.Path("s.csv")), kEarlier);
     EXPECT_EQ(RunShell(dir, "\"$convert\" '" + c.name + "' new.csv"), 1);
+    const std::string err = ReadFile(dir.Path("stderr"));
+    EXPECT_TRUE(err.ends_with("\nvelmarro-convert: no new.csv was written\n")) << err;
     EXPECT_FALSE(std::filesystem::exists(dir.Path("new.csv")));
     EXPECT_EQ(ReadFile(dir.Path(c.name)), c.bytes);
   }
@@ -110,6 +113,7 @@ TEST(NotGameLogs, AreRefusedInTheirJobOfARunWithFolderAndTheOthersConverted) {
   EXPECT_EQ(ReadFile(dir.Path("stderr")),
             "velmarro-convert: cannot read gl 2019.zip: it is a zip archive, not a game log; "
             "unpack it first: unzip -p 'gl 2019.zip' | velmarro-convert - 'my out/gl 2019.csv'\n"
+            "velmarro-convert: my out/gl 2019.csv is left as it was\n"
             "GL2020.TXT: 2 games read, 1 row written to my out/GL2020.csv, 1 tie left out\n");
   EXPECT_EQ(ReadFile(dir.Path("my out/gl 2019.csv")), kEarlier);
   EXPECT_EQ(ReadFile(dir.Path("my out/GL2020.csv")), "1,\"03/20/2019\",0,\"SEA\",\"OAK\",2,0\r\n");
@@ -127,7 +131,8 @@ TEST(NotGameLogs, OnStandardInputAreToldFromTheBytesThatCome) {
   EXPECT_EQ(RunShell(dir, "\"$convert\" - s.csv < GL.zip"), 1);
   EXPECT_EQ(ReadFile(dir.Path("stderr")),
             "velmarro-convert: cannot read standard input: it is a zip archive, not a game log; "
-            "unpack it first\n");
+            "unpack it first\n"
+            "velmarro-convert: s.csv is left as it was\n");
   EXPECT_EQ(ReadFile(dir.Path("s.csv")), kEarlier);
 
   EXPECT_EQ(RunShell(dir, "{ printf '  \"2019'; sleep 0.2; printf '03'; sleep 0.2; tail -c +8 "
@@ -140,7 +145,8 @@ TEST(NotGameLogs, OnStandardInputAreToldFromTheBytesThatCome) {
             1);
   EXPECT_EQ(ReadFile(dir.Path("stderr")),
             "velmarro-convert: cannot read standard input: line 1 is not a game: it begins with "
-            "\"201903-20,0\"\n");
+            "\"201903-20,0\"\n"
+            "velmarro-convert: s.csv is left as it was\n");
   EXPECT_EQ(ReadFile(dir.Path("s.csv")), kEarlier);
 }
 

@@ -173,7 +173,8 @@ TEST(StandardStreams, StandardInputIsReadFromWhereItStandsAndLeftAfterWhatWasRea
   EXPECT_EQ(ReadFile(dir.Path("stderr")),
             "standard input: 2 games read, 1 row written to rest.csv, 1 tie left out\n"
             "standard input: 3 games read, 2 rows written to once.csv, 1 tie left out\n"
-            "velmarro-convert: cannot read standard input: it is empty\n");
+            "velmarro-convert: cannot read standard input: it is empty\n"
+            "velmarro-convert: no again.csv was written\n");
   EXPECT_EQ(ReadFile(dir.Path("left")), "");
 }
 
