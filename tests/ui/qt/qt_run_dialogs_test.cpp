@@ -40,12 +40,18 @@ class PaintWatcher : public QObject {
   std::function<void()> painted_;
 };
 
-// One press of the button, driven through the real choosers and notices.
-TEST(QtRunDialogsTest, APressConvertsTheChosenGameLogAndSaysSo) {
-  TempDir dir;
+// GL2019.TXT in `dir`: one game, NYA at BAL, converted to
+// 1,"03/28/2019",0,"NYA","BAL",2,0.
+void WriteOneGameLog(const TempDir& dir) {
   std::vector<std::string> fields = RetrosheetFields({"20190328", "0", "NYA", "BAL", "4", "2"});
   fields.resize(160);
   WriteFile(dir.Path("GL2019.TXT"), JoinLine(fields));
+}
+
+// One press of the button, driven through the real choosers and notices.
+TEST(QtRunDialogsTest, APressConvertsTheChosenGameLogAndSaysSo) {
+  TempDir dir;
+  WriteOneGameLog(dir);
 
   MainDialog main_dialog([&main_dialog] {
     QtRunDialogs dialogs(&main_dialog);
@@ -102,9 +108,7 @@ TEST(QtRunDialogsTest, APressConvertsTheChosenGameLogAndSaysSo) {
 // written, so that nothing of the chooser stays drawn on it meanwhile.
 TEST(QtRunDialogsTest, TheMainWindowIsPaintedBetweenTheSaveChooserAndTheConversion) {
   TempDir dir;
-  std::vector<std::string> fields = RetrosheetFields({"20190328", "0", "NYA", "BAL", "4", "2"});
-  fields.resize(160);
-  WriteFile(dir.Path("GL2019.TXT"), JoinLine(fields));
+  WriteOneGameLog(dir);
 
   MainDialog main_dialog([&main_dialog] {
     QtRunDialogs dialogs(&main_dialog);
