@@ -152,7 +152,7 @@ for folder in 'sp ' 'made/dots.'; do
   status=0
   wine "$convert" -o "$folder" GL.TXT 2>err.log || status=$?
   [[ $status == 1 ]] &&
-    grep -q "cannot make the folder $folder: the path is not valid (error 75)" err.log ||
+    grep -q "cannot make the folder $folder: the name is not allowed on that disk (error 75)" err.log ||
     fail "-o '$folder': $status $(cat err.log)"
   [[ ! -e ${folder%% } && ! -e made ]] || fail "-o '$folder' made a folder: $(ls -A)"
 done
