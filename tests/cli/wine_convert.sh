@@ -8,8 +8,8 @@
 # replaced schedule keeps the attributes wine shows; a read-only one is
 # refused with 70 and kept; an -o folder whose name ends in a space or dot
 # is refused before any is made; names Windows takes for devices (CON, AUX,
-# COM1, ...) are refused as schedules, game logs and folders, never read or
-# waited for, and NUL takes a schedule and keeps nothing.
+# COM1, CONIN$, ...) are refused as schedules, game logs and folders, never
+# read or waited for, and NUL takes a schedule and keeps nothing.
 #
 #   tests/cli/wine_convert.sh WINDOWS_BIN_DIR
 set -euo pipefail
@@ -152,7 +152,8 @@ for folder in 'sp ' 'made/dots.'; do
   status=0
   wine "$convert" -o "$folder" GL.TXT 2>err.log || status=$?
   [[ $status == 1 ]] &&
-    grep -q "cannot make the folder $folder: the path is not valid (error 75)" err.log ||
+    grep -q "cannot make the folder $folder: the name is not allowed on that disk (error 75)" \
+      err.log ||
     fail "-o '$folder': $status $(cat err.log)"
   [[ ! -e ${folder%% } && ! -e made ]] || fail "-o '$folder' made a folder: $(ls -A)"
 done
@@ -193,6 +194,15 @@ for folder in CON 'new/aux.d'; do
     fail "-o $folder: $(cat "$log")"
 done
 [[ $(ls -A | tr '\n' ' ') == 'GL.TXT made ' ]] || fail "-o made $(ls -A | tr '\n' ' ')"
+# In a console CONIN$ would wait for the keyboard and CONOUT$ take the rows.
+for arguments in 'CONIN$ s.csv' 'conin$.txt s.csv' 'GL.TXT CONOUT$.csv'; do
+  timeout -k 5 60 script -qec "wine '$convert' $arguments; echo status \$?" /dev/null \
+    </dev/null >"$log" 2>&1 || fail "$arguments in a console: no end: $(cat "$log")"
+  tr -d '\r\n' <"$log" | grep -q "is a device name on Windows.*status 1" ||
+    fail "$arguments in a console: $(cat "$log")"
+done
+[[ $(ls -A | tr '\n' ' ') == 'GL.TXT made ' ]] ||
+  fail "the console's names left $(ls -A | tr '\n' ' ')"
 cd ..
 
 echo "PASS: velmarro-convert.exe under wine"
