@@ -29,6 +29,8 @@ FileStatus OpenUnshared(const std::string& path, DWORD access, DWORD disposition
       &last_error);
   if (file == INVALID_HANDLE_VALUE) {
     *handle = kNoFile;
+    // Windows refuses to open a folder as it refuses a file held elsewhere.
+    if (last_error == ERROR_ACCESS_DENIED && IsFolder(path)) last_error = ERROR_DIRECTORY;
     return FileStatus::Failure(last_error);
   }
   *handle = reinterpret_cast<FileHandle>(file);
