@@ -10,6 +10,7 @@
 #include "core/game_conversion.h"
 #include "core/game_log_reader.h"
 #include "core/game_log_start.h"
+#include "core/platform/file_layer.h"
 #include "core/schedule_writer.h"
 
 namespace velmarro {
@@ -44,8 +45,8 @@ struct Refusals {
 };
 
 // What failed first, or "Finished with <game log>". When the schedule was
-// to be replaced whole (`replaced_existing` says whether one was there), a
-// failure also says what became of it.
+// to be replaced whole or could not be opened at all (`replaced_existing`
+// says whether one was there), a failure also says what became of it.
 //   Could not read GL2019.TXT: the file does not exist (error 53)
 //   Could not write 2019.csv: the disk is full (error 61); 2019.csv is left as it was
 //   Could not read gl2019.zip: it is a zip archive, ...
@@ -67,6 +68,13 @@ std::string LastNotice(const ErrorState& errors, const Refusals& refusals,
   }
   if (replaced_existing) notice += "; " + ScheduleLeftDetail(output, *replaced_existing);
   return notice;
+}
+
+// Whether `path` leads to a file that is there already.
+bool IsExistingFile(const std::string& path) {
+  const platform::Identification identification = platform::IdentifyFile(path);
+  return identification.kind == platform::Identification::Kind::kFile &&
+         identification.identity.name.empty();
 }
 
 // One run: both choosers, the conversion, the last notice.
@@ -97,8 +105,12 @@ void ConvertChosenFiles(RunDialogs& dialogs, ErrorState& errors) {
   std::optional<bool> replaced_existing;
   if (reader.IsOpen() && !refusals.game_log && !refusals.schedule &&
       !errors.FailureOf(RunFile::kGameLog)) {
-    writer.Open(output);
-    if (writer.ReplacesWhole()) replaced_existing = writer.ReplacesExisting();
+    if (writer.Open(output) != 0) {
+      // Nothing was begun: a schedule that was there is as it was.
+      if (!platform::NamesStream(output)) replaced_existing = IsExistingFile(output);
+    } else if (writer.ReplacesWhole()) {
+      replaced_existing = writer.ReplacesExisting();
+    }
     ConvertGames(reader, writer);
   }
   reader.Close();
