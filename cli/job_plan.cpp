@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/device_refusal.h"
 #include "core/platform/file_layer.h"
 #include "core/platform/file_names.h"
 
@@ -23,20 +24,6 @@ Identification IdentityOf(const std::string& name, platform::StandardStream stre
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   return {Identification::Kind::kFile,
           FileIdentity{0, 0, platform::NameOfPath((error ? path : absolute).lexically_normal())}};
-}
-
-// Windows reads or writes the device itself for such a name, a port or the
-// console (a read that may never end), or loses what is written there.
-std::optional<std::string> DeviceRefusal(const std::string& name) {
-  const std::optional<platform::DeviceName> device = platform::DeviceOfName(name);
-  if (!device) return std::nullopt;
-  return device->device + " is a device name on Windows";
-}
-
-// The null device by its bare name is a schedule's place as /dev/null is.
-bool NamesNullDevice(const std::string& name) {
-  const std::optional<platform::DeviceName> device = platform::DeviceOfName(name);
-  return device && device->bare && device->device == "NUL";
 }
 
 bool CannotTell(const Identification& identification) {
@@ -125,7 +112,7 @@ std::vector<JobPlan> PlanJobs(const std::vector<ConversionJob>& jobs) {
   for (std::size_t index = 0; index < jobs.size(); ++index) {
     JobPlan& plan = plans[index];
     plan.game_log_refusal = DeviceRefusal(jobs[index].game_log);
-    if (!NamesNullDevice(jobs[index].schedule)) plan.refusal = DeviceRefusal(jobs[index].schedule);
+    plan.refusal = ScheduleDeviceRefusal(jobs[index].schedule);
     // What cannot be told apart from a game log is never written.
     if (!plan.refusal && CannotTell(schedules[index])) {
       plan.refusal = "the system cannot tell which file it is, so it could be one of the game logs";

@@ -4,11 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "core/device_refusal.h"
 #include "core/error_codes.h"
 #include "core/error_state.h"
 #include "core/game_conversion.h"
 #include "core/game_log_reader.h"
 #include "core/game_log_start.h"
+#include "core/platform/file_layer.h"
 #include "core/schedule_writer.h"
 
 namespace velmarro {
@@ -36,20 +38,29 @@ std::string FailureNotice(const std::string& path, const char* verb, int code) {
   return "Could not " + FailureDetail(verb, path, code);
 }
 
+// Why a file of the run is not read or written at all, in the notice's words.
+struct Refusals {
+  std::optional<std::string> game_log;  // not a game log, or a device's name
+  std::optional<std::string> schedule;  // a device's name
+};
+
 // What failed first, or "Finished with <game log>". When the schedule was
-// to be replaced whole (`replaced_existing` says whether one was there), a
-// failure also says what became of it.
+// to be replaced whole or could not be opened at all (`replaced_existing`
+// says whether one was there), a failure also says what became of it.
 //   Could not read GL2019.TXT: the file does not exist (error 53)
 //   Could not write 2019.csv: the disk is full (error 61); 2019.csv is left as it was
 //   Could not read gl2019.zip: it is a zip archive, ...
-std::string LastNotice(const ErrorState& errors, const std::optional<std::string>& not_a_game_log,
+//   Could not write C:\AUX.csv: AUX is a device name on Windows
+std::string LastNotice(const ErrorState& errors, const Refusals& refusals,
                        const std::string& input, const std::string& output,
                        std::optional<bool> replaced_existing) {
   std::string notice;
   if (std::optional<int> code = errors.FailureOf(RunFile::kGameLog)) {
     notice = FailureNotice(input, "read", *code);
-  } else if (not_a_game_log) {
-    return "Could not read " + input + ": " + *not_a_game_log;
+  } else if (refusals.game_log) {
+    return "Could not read " + input + ": " + *refusals.game_log;
+  } else if (refusals.schedule) {
+    return "Could not write " + output + ": " + *refusals.schedule;
   } else if (std::optional<int> code = errors.FailureOf(RunFile::kSchedule)) {
     notice = FailureNotice(output, "write", *code);
   } else {
@@ -57,6 +68,13 @@ std::string LastNotice(const ErrorState& errors, const std::optional<std::string
   }
   if (replaced_existing) notice += "; " + ScheduleLeftDetail(output, *replaced_existing);
   return notice;
+}
+
+// Whether `path` leads to a file that is there already.
+bool IsExistingFile(const std::string& path) {
+  const platform::Identification identification = platform::IdentifyFile(path);
+  return identification.kind == platform::Identification::Kind::kFile &&
+         identification.identity.name.empty();
 }
 
 // One run: both choosers, the conversion, the last notice.
@@ -68,28 +86,36 @@ void ConvertChosenFiles(RunDialogs& dialogs, ErrorState& errors) {
 
   const std::string input =
       ChooseUntilGiven(dialogs, &RunDialogs::ChooseInputFile, kNoFileSelected);
+  Refusals refusals;
+  // A device's name is never opened: a port or the console may never answer.
+  refusals.game_log = DeviceRefusal(input);
   // The game log is held from here on, also while the schedule is chosen.
-  reader.Open(input);
+  if (!refusals.game_log) reader.Open(input);
   const std::string output =
       ChooseUntilGiven(dialogs, &RunDialogs::ChooseOutputFile, kNoFilenameGiven);
   dialogs.RepaintMainWindow();
   // Normally the game log is open already and this changes nothing; after a
   // failed first open it is a fresh attempt.
-  if (reader.Open(input) == 0) errors.ForgetFailures(RunFile::kGameLog);
-  // A game log that could not be opened, or a file that is not one, leaves
-  // the schedule alone: an existing one keeps its bytes and a new name is
-  // not created.
-  std::optional<std::string> not_a_game_log;
-  if (reader.IsOpen()) not_a_game_log = CheckFirstLine(reader, input, output);
+  if (!refusals.game_log && reader.Open(input) == 0) errors.ForgetFailures(RunFile::kGameLog);
+  // A game log that could not be opened, a file that is not one, or a
+  // schedule named for a device leaves the schedule alone: an existing one
+  // keeps its bytes and a new name is not created.
+  if (reader.IsOpen()) refusals.game_log = CheckFirstLine(reader, input, output);
+  refusals.schedule = ScheduleDeviceRefusal(output);
   std::optional<bool> replaced_existing;
-  if (reader.IsOpen() && !not_a_game_log && !errors.FailureOf(RunFile::kGameLog)) {
-    writer.Open(output);
-    if (writer.ReplacesWhole()) replaced_existing = writer.ReplacesExisting();
+  if (reader.IsOpen() && !refusals.game_log && !refusals.schedule &&
+      !errors.FailureOf(RunFile::kGameLog)) {
+    if (writer.Open(output) != 0) {
+      // Nothing was begun: a schedule that was there is as it was.
+      if (!platform::NamesStream(output)) replaced_existing = IsExistingFile(output);
+    } else if (writer.ReplacesWhole()) {
+      replaced_existing = writer.ReplacesExisting();
+    }
     ConvertGames(reader, writer);
   }
   reader.Close();
   writer.Close();
-  dialogs.ShowNotice(LastNotice(errors, not_a_game_log, input, output, replaced_existing));
+  dialogs.ShowNotice(LastNotice(errors, refusals, input, output, replaced_existing));
 }
 
 }  // namespace

@@ -53,6 +53,8 @@ bool IsPortNumber(wchar_t c) {
 
 bool IsDevice(const std::wstring& upper) {
   if (upper == L"CON" || upper == L"PRN" || upper == L"AUX" || upper == L"NUL") return true;
+  // The console's own two ends: reading CONIN$ waits for the keyboard.
+  if (upper == L"CONIN$" || upper == L"CONOUT$") return true;
   return upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT")) &&
          IsPortNumber(upper[3]);
 }

@@ -23,11 +23,12 @@ std::string NameOfPath(const std::filesystem::path& path);
 
 // A device that a name stands for wherever it is, as the last component of
 // a path: on Windows CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9 (and
-// COM¹, COM², COM³, LPT¹, LPT², LPT³), in any case, with any extension, with
-// spaces before the extension or the end, and with a colon after it
-// ("COM1:"). Windows 10 and older, and wine, open the device for such a
-// name, not a file (`aux.csv` and `C:\games\CON .txt` are devices there),
-// unless the path begins with \\?\, which turns no name into a device.
+// COM¹, COM², COM³, LPT¹, LPT², LPT³), and the console's CONIN$ and CONOUT$,
+// in any case, with any extension, with spaces before the extension or the
+// end, and with a colon after it ("COM1:"). Windows 10 and older, and wine,
+// open the device for such a name, not a file (`aux.csv` and
+// `C:\games\CON .txt` are devices there), unless the path begins with \\?\,
+// which turns no name into a device.
 struct DeviceName {
   std::string device;  // its own name in upper case: "AUX"
   bool bare = false;   // nothing follows it but what Windows drops: spaces, dots, colons

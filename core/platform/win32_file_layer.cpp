@@ -29,17 +29,8 @@ FileStatus OpenUnshared(const std::string& path, DWORD access, DWORD disposition
       &last_error);
   if (file == INVALID_HANDLE_VALUE) {
     *handle = kNoFile;
-    // Windows refuses a folder opened as a file as it refuses a file it
-    // denies: told apart here, it is "it is a folder (error 70)" on both
-    // systems (posix_support.cpp maps EISDIR to the same error).
-    if (last_error == ERROR_ACCESS_DENIED) {
-      DWORD attributes_error = 0;
-      const DWORD attributes =
-          CallQuietly([&] { return GetFileAttributesA(path.c_str()); }, &attributes_error);
-      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return FileStatus::Failure(ERROR_DIRECTORY);
-      }
-    }
+    // Windows refuses to open a folder as it refuses a file held elsewhere.
+    if (last_error == ERROR_ACCESS_DENIED && IsFolder(path)) last_error = ERROR_DIRECTORY;
     return FileStatus::Failure(last_error);
   }
   *handle = reinterpret_cast<FileHandle>(file);

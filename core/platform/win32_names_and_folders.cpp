@@ -1,5 +1,5 @@
 // On Windows: the names that stand for streams, how many files a run may
-// open, and folders made with the folders above them.
+// open, which names are folders, and folders made with the folders above them.
 
 #include <windows.h>
 
@@ -26,13 +26,13 @@ std::optional<FileIdentity> IdentifyReadOnce(const std::string& path) {
 // A process may have millions of handles open.
 std::size_t FilesLeftToOpen() { return std::numeric_limits<std::size_t>::max(); }
 
+bool IsFolder(const std::string& path) {
+  DWORD ignored = 0;
+  const DWORD attributes = CallQuietly([&] { return GetFileAttributesA(path.c_str()); }, &ignored);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 FileStatus MakeFolders(const std::string& path) {
-  auto is_folder = [](const std::string& name) {
-    DWORD ignored = 0;
-    const DWORD attributes =
-        CallQuietly([&] { return GetFileAttributesA(name.c_str()); }, &ignored);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  };
   // One folder after the other below the root, each there already (made by
   // another run just now, say) or made here.
   const std::filesystem::path folder = PathOfName(path);
@@ -50,7 +50,7 @@ FileStatus MakeFolders(const std::string& path) {
   for (const std::filesystem::path& part : folder.relative_path()) {
     made /= part;
     const std::string name = NameOfPath(made);
-    if (is_folder(name)) continue;
+    if (IsFolder(name)) continue;
     DWORD last_error = 0;
     const BOOL created =
         CallQuietly([&] { return CreateDirectoryA(name.c_str(), nullptr); }, &last_error);
@@ -58,7 +58,7 @@ FileStatus MakeFolders(const std::string& path) {
       return FileStatus::Failure(last_error != 0 ? last_error : ERROR_GEN_FAILURE);
     }
     // A file in the folder's place.
-    if (!is_folder(name)) return FileStatus::Failure(ERROR_ALREADY_EXISTS);
+    if (!IsFolder(name)) return FileStatus::Failure(ERROR_ALREADY_EXISTS);
   }
   return FileStatus::Success();
 }

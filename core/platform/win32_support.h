@@ -43,4 +43,7 @@ FileStatus OpenUnshared(const std::string& path, DWORD access, DWORD disposition
 // The folder a path's file is in ("." for a bare name), in win32_file_identity.cpp.
 std::string FolderOf(const std::string& path);
 
+// True when `path` names a folder, in win32_names_and_folders.cpp.
+bool IsFolder(const std::string& path);
+
 }  // namespace velmarro::platform

@@ -41,10 +41,11 @@ struct DeviceCase {
 };
 const std::vector<DeviceCase> kSchedules = {
     {"AUX.csv", "AUX"}, {"com1", "COM1"},   {"Con .txt", "CON"},          {"lpt9.csv", "LPT9"},
-    {"prn.", "PRN"},    {"NUL.csv", "NUL"}, {"COM\xB9.csv", "COM\xB9"}};
+    {"prn.", "PRN"},    {"NUL.csv", "NUL"}, {"COM\xB9.csv", "COM\xB9"}, {"CONOUT$.csv", "CONOUT$"}};
 const std::vector<DeviceCase> kGameLogs = {{"COM1", "COM1"},   {"AUX", "AUX"},
                                            {"CON", "CON"},     {"NUL", "NUL"},
-                                           {"AUX.TXT", "AUX"}, {"lpt1.txt", "LPT1"}};
+                                           {"AUX.TXT", "AUX"}, {"lpt1.txt", "LPT1"},
+                                           {"CONIN$", "CONIN$"}};
 const std::vector<DeviceCase> kFolders = {
     {"CON", "CON"}, {"NUL", "NUL"}, {"made/aux", "AUX"}, {"aux.d/made", "AUX"}};
 

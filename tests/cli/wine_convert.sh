@@ -6,10 +6,11 @@
 # and the schedule as it was, and Ctrl-C never ends the run with 0, from the
 # very start on; a long name is replaced as often as it is written; a
 # replaced schedule keeps the attributes wine shows; a read-only one is
-# refused with 70 and kept; an -o folder whose name ends in a space or dot
-# is refused before any is made; names Windows takes for devices (CON, AUX,
-# COM1, ...) are refused as schedules, game logs and folders, never read or
-# waited for, and NUL takes a schedule and keeps nothing.
+# refused with 70 and kept; a folder as game log or schedule is said to be
+# one; an -o folder whose name ends in a space or dot is refused before any
+# is made; names Windows takes for devices (CON, AUX, COM1, CONIN$, ...) are
+# refused as schedules, game logs and folders, never read or waited for, and
+# NUL takes a schedule and keeps nothing.
 #
 #   tests/cli/wine_convert.sh WINDOWS_BIN_DIR
 set -euo pipefail
@@ -146,13 +147,26 @@ wine "$convert" GL.TXT ro.csv 2>err.log || status=$?
 [[ $(cat ro.csv) == read-only$'\r' ]] || fail "the read-only schedule was changed"
 [[ $(ls -A | grep -c velmarro) == 0 ]] || fail "new files left beside the read-only schedule"
 
+# --- a folder as the game log or as the schedule ----------------------------
+# Windows refuses to open one as access denied; it is told as a folder.
+mkdir adir
+for case in 'adir s.csv|read adir' 'GL.TXT adir|write adir'; do
+  status=0
+  wine "$convert" ${case%%|*} 2>err.log || status=$?
+  [[ $status == 1 ]] && grep -q "cannot ${case#*|}: it is a folder (error 70)" err.log ||
+    fail "a folder: ${case%%|*}: $status $(cat err.log)"
+done
+[[ ! -e s.csv && -z $(ls -A adir) ]] || fail "a folder: files were written"
+rmdir adir
+
 # --- an -o folder whose name ends in a space or dot -------------------------
 # Windows would make it without them and then find no folder of that name.
 for folder in 'sp ' 'made/dots.'; do
   status=0
   wine "$convert" -o "$folder" GL.TXT 2>err.log || status=$?
   [[ $status == 1 ]] &&
-    grep -q "cannot make the folder $folder: the name is not allowed on that disk (error 75)" err.log ||
+    grep -q "cannot make the folder $folder: the name is not allowed on that disk (error 75)" \
+      err.log ||
     fail "-o '$folder': $status $(cat err.log)"
   [[ ! -e ${folder%% } && ! -e made ]] || fail "-o '$folder' made a folder: $(ls -A)"
 done
@@ -193,6 +207,15 @@ for folder in CON 'new/aux.d'; do
     fail "-o $folder: $(cat "$log")"
 done
 [[ $(ls -A | tr '\n' ' ') == 'GL.TXT made ' ]] || fail "-o made $(ls -A | tr '\n' ' ')"
+# In a console CONIN$ would wait for the keyboard and CONOUT$ take the rows.
+for arguments in 'CONIN$ s.csv' 'conin$.txt s.csv' 'GL.TXT CONOUT$.csv'; do
+  timeout -k 5 60 script -qec "wine '$convert' $arguments; echo status \$?" /dev/null \
+    </dev/null >"$log" 2>&1 || fail "$arguments in a console: no end: $(cat "$log")"
+  tr -d '\r\n' <"$log" | grep -q "is a device name on Windows.*status 1" ||
+    fail "$arguments in a console: $(cat "$log")"
+done
+[[ $(ls -A | tr '\n' ' ') == 'GL.TXT made ' ]] ||
+  fail "the console's names left $(ls -A | tr '\n' ' ')"
 cd ..
 
 echo "PASS: velmarro-convert.exe under wine"

@@ -6,9 +6,11 @@
 # the game log held by another program (hold_file.exe) that leave the
 # schedule byte for byte and create no new one, as must a game log whose
 # reading fails part-way (EIO, from a preloaded library) and a full disk (a
-# small tmpfs: run as root), each with its notice; so do files that are not
+# small tmpfs: run as root), each with its notice, and a read-only schedule
+# (left as it was, and said to be); so do files that are not
 # game logs (a zip archive, an empty file, UTF-16 text), each named in the
-# notice for what it is; a run with names from
+# notice for what it is; names Windows takes for devices (AUX) refused as
+# game log and schedule, never opened; a run with names from
 # several scripts (Cyrillic, Greek, Chinese, an emoji) chosen and shown
 # whole, and Alt+F4 ending the program with exit code 0. velmarro-convert.exe,
 # converting the same game log, must write the same bytes too, and settle
@@ -307,6 +309,17 @@ mount -t tmpfs -o size=256k tmpfs "$work/full" || fail "no tmpfs could be mounte
 cp "$work/expected.csv" "$work/full/schedule.csv"
 dd if=/dev/zero of="$work/full/filler" bs=4096 2>/dev/null || true
 left_alone_runs "$game_log" "$work/full" "Could not write SCHEDULE: the disk is full (error 61)"
+# A schedule that may not be written is refused before anything begins,
+# and the notice says so too.
+cp "$work/expected.csv" "$work/read-only.csv"
+chmod 444 "$work/read-only.csv"
+read_only=$(windows_path "$work/read-only.csv")
+press_button
+choose_file "Open File" "$game_log"
+choose_file "Save File" "$read_only"
+expect_notice "Could not write $read_only: the file is in use or access is denied (error 70); \
+$read_only is left as it was"
+cmp "$work/expected.csv" "$work/read-only.csv" || fail "the read-only schedule changed"
 
 # --- files that are not game logs leave the schedule alone ------------------
 not_a_game_log_runs() {  # FILE WHY, with SCHEDULE in WHY for the schedule's path
@@ -328,6 +341,19 @@ not_a_game_log_runs "$(windows_path "$work/GL2020.TXT")" "it is empty"
 iconv -f ASCII -t UTF-16LE "$work/GL2023.TXT" | { printf '\377\376'; cat; } >"$work/GL2021.TXT"
 not_a_game_log_runs "$(windows_path "$work/GL2021.TXT")" \
   "it is UTF-16 text (little-endian), not a game log: save it as plain text again (CSV)"
+
+# --- names Windows takes for devices are neither read nor written ------------
+# A port read as a game log would never answer; AUX.csv as a schedule would
+# lose every row. The choosers add their extensions to what is typed.
+press_button
+choose_file "Open File" "$game_log"
+choose_file "Save File" "$(windows_path "$work/AUX.csv")"
+expect_notice "Could not write $(windows_path "$work/AUX.csv"): AUX is a device name on Windows"
+press_button
+choose_file "Open File" "$(windows_path "$work/aux")"
+choose_file "Save File" "$schedule"
+expect_notice "Could not read $(windows_path "$work/aux.txt"): AUX is a device name on Windows"
+cmp "$work/expected.csv" "$work/schedule.csv" || fail "a device's name changed the schedule"
 
 # --- a third run with names outside any one code page -----------------------
 # The names are put into the choosers' name field as typed text (the

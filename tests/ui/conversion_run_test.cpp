@@ -236,7 +236,8 @@ TEST(ConversionRunTest, TheGameLogChosenAsTheScheduleIsLeftUnchangedAndTheRunSay
   ScriptedDialogs dialogs({log}, {log});
 
   EXPECT_EQ(RunScripted(dialogs).back(),
-            "Could not write " + log + ": the file is in use or access is denied (error 70)");
+            "Could not write " + log + ": the file is in use or access is denied (error 70); " +
+                log + " is left as it was");
   EXPECT_EQ(ReadFile(log), GameLog());
 }
 
@@ -314,7 +315,8 @@ TEST(ConversionRunTest, AScheduleInAMissingFolderIsReportedAndNothingIsCreated) 
   EXPECT_EQ(RunScripted(dialogs),
             (std::vector<std::string>{
                 "Open File", "Save File",
-                "Could not write " + schedule + ": the folder does not exist (error 76)"}));
+                "Could not write " + schedule + ": the folder does not exist (error 76); no " +
+                    schedule + " was written"}));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(schedule).parent_path()));
   EXPECT_EQ(ReadFile(log), GameLog());
 }

@@ -91,6 +91,9 @@ const std::vector<DeviceCase> kDeviceCases = {
     {"dir/CON .txt", "CON", false},
     {"C:con", "CON", true},
     {"COM1:", "COM1", true},
+    {"CONIN$", "CONIN$", true},
+    {"conout$ .csv", "CONOUT$", false},
+    {"\\\\.\\CONIN$", "CONIN$", true},
     // Names of files.
     {"GL2019.TXT", ""},
     {"", ""},
@@ -99,6 +102,8 @@ const std::vector<DeviceCase> kDeviceCases = {
     {"COM10", ""},
     {"LPT", ""},
     {"CONSOLE.csv", ""},
+    {"CONIN", ""},
+    {"CONOUT$1", ""},
     {"AUX1.TXT", ""},
     {"xAUX", ""},
     {" AUX", ""},
