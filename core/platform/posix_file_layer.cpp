@@ -118,6 +118,14 @@ FileStatus ReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::ui
     } while (got < 0 && errno == EINTR);
   }
   if (got < 0) return Failed();
+  // The end of a disk file before the bytes already read: another program
+  // cut it short (a flock does not stop a truncate). What was read no longer
+  // is the file, and a schedule of it would be cut off without a word.
+  struct stat info{};
+  if (got == 0 && size > 0 && ::fstat(Fd(handle), &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<std::uint64_t>(info.st_size) < offset) {
+    return FileChanged();
+  }
   *count = static_cast<std::uint32_t>(got);
   return FileStatus::Success();
 }

@@ -22,6 +22,9 @@ FileStatus Failed(const std::string& path = {});
 // the disk's refusal is told as a name not allowed there. Allocates nothing.
 FileStatus FailedNaming(const char* name);
 
+// A failure for a file that changed while it was read: it got shorter.
+FileStatus FileChanged();
+
 // A write beyond the file-size limit, or to a pipe whose reader left, must
 // come back as an error (EFBIG, a full disk; EPIPE) instead of killing the
 // process in the middle of a row.
