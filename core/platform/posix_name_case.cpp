@@ -91,8 +91,20 @@ bool OneFileUnderBothNames(const std::string& first, const std::string& second) 
   // Two numbers: two files in a folder that tells case apart, or one file
   // that a FUSE file system (exfat-fuse) numbers anew for each spelling.
   // The folder's listing holds each file once, under its own spelling.
-  return !(Listed(FolderOf(first), NameOfPath(PathOfName(first).filename())) &&
-           Listed(FolderOf(second), NameOfPath(PathOfName(second).filename())));
+  const std::filesystem::path first_path = PathOfName(first);
+  const std::filesystem::path second_path = PathOfName(second);
+  if (first_path.filename() != second_path.filename() &&
+      Listed(FolderOf(first), NameOfPath(first_path.filename())) &&
+      Listed(FolderOf(second), NameOfPath(second_path.filename()))) {
+    return false;
+  }
+  // One name here; one file where the folders are one folder, which such a
+  // file system also numbers anew for each spelling of its path.
+  const std::filesystem::path first_folder = first_path.parent_path();
+  const std::filesystem::path second_folder = second_path.parent_path();
+  if (first_folder == second_folder) return true;
+  return !first_folder.empty() && !second_folder.empty() &&
+         OneFileUnderBothNames(NameOfPath(first_folder), NameOfPath(second_folder));
 }
 
 }  // namespace velmarro::platform

@@ -86,13 +86,18 @@ check_case_pairs() {
   [[ $(names_in "$out") == "GL2019.csv " ]] || fail "$disk: again, it wrote $(names_in "$out")"
   [[ $(tr -d '\r' < "$out/GL2019.csv") == "$schedule_2019" ]] || fail "$disk: again, the first"
 
-  # A schedule that is the game log by another case, where the disk folds it.
+  # A schedule that is the game log by another case, where the disk folds it:
+  # of its name, of its folder's name (numbered anew for each spelling) or
+  # of both.
   folds_case "$disk" || return 0
   mkdir "$disk/logs" && cp logs/GL2019.TXT "$disk/logs/"
-  "$convert" "$disk/logs/GL2019.TXT" "$disk/logs/gl2019.TXT" 2> err
-  grep -q "will not write $disk/logs/gl2019.TXT: it is one of the game logs" err ||
-    fail "$disk: the game log under another case is refused: $(cat err)"
-  cmp -s logs/GL2019.TXT "$disk/logs/GL2019.TXT" || fail "$disk: the game log was written"
+  local schedule
+  for schedule in logs/gl2019.TXT LOGS/GL2019.TXT Logs/gl2019.txt; do
+    "$convert" "$disk/logs/GL2019.TXT" "$disk/$schedule" 2> err
+    grep -q "will not write $disk/$schedule: it is one of the game logs" err ||
+      fail "$disk: the game log as $schedule is refused: $(cat err)"
+    cmp -s logs/GL2019.TXT "$disk/logs/GL2019.TXT" || fail "$disk: the game log as $schedule was written"
+  done
 }
 
 check_replacement() {
