@@ -9,6 +9,7 @@
 #include "core/game_conversion.h"
 #include "core/game_log_reader.h"
 #include "core/game_log_start.h"
+#include "core/platform/file_layer.h"
 #include "core/schedule_writer.h"
 
 namespace velmarro {
@@ -59,6 +60,16 @@ std::string LastNotice(const ErrorState& errors, const std::optional<std::string
   return notice;
 }
 
+// Whether the schedule chosen is the game log under another case of its
+// name or its folders' names, on a disk that ignores case. Holding the game
+// log keeps its own name from being written; but a FUSE file system
+// (exfat-fuse, fusefat) may number one file anew for each spelling of its
+// path, and the other spelling would replace the game log with its schedule.
+bool IsGameLogInOtherCase(const std::string& input, const std::string& output) {
+  return input != output && platform::CaseKey(input) == platform::CaseKey(output) &&
+         platform::OneFileUnderBothNames(input, output);
+}
+
 // One run: both choosers, the conversion, the last notice.
 void ConvertChosenFiles(RunDialogs& dialogs, ErrorState& errors) {
   GameLogReader reader(errors);
@@ -82,7 +93,13 @@ void ConvertChosenFiles(RunDialogs& dialogs, ErrorState& errors) {
   std::optional<std::string> not_a_game_log;
   if (reader.IsOpen()) not_a_game_log = CheckFirstLine(reader, input, output);
   std::optional<bool> replaced_existing;
-  if (reader.IsOpen() && !not_a_game_log && !errors.FailureOf(RunFile::kGameLog)) {
+  const bool game_log_opened =
+      reader.IsOpen() && !not_a_game_log && !errors.FailureOf(RunFile::kGameLog);
+  if (game_log_opened && IsGameLogInOtherCase(input, output)) {
+    // As when it is chosen under its own name: the game log is in use.
+    errors.Record(RunFile::kSchedule, kCodeAccessDenied);
+    replaced_existing = true;
+  } else if (game_log_opened) {
     writer.Open(output);
     if (writer.ReplacesWhole()) replaced_existing = writer.ReplacesExisting();
     ConvertGames(reader, writer);
