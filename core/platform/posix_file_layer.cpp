@@ -72,7 +72,8 @@ FileStatus MakeFolders(const std::string& path) {
     made /= part;
     struct stat info{};
     if (::stat(made.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
-    if (::mkdir(made.c_str(), 0777) != 0 && errno != EEXIST) return Failed(made.string());
+    // A name the disk refuses (a colon on exFAT or FAT) is told as such.
+    if (::mkdir(made.c_str(), 0777) != 0 && errno != EEXIST) return FailedNaming(part.c_str());
     // A file in the folder's place is a path that is not valid.
     if (::stat(made.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
       errno = EEXIST;

@@ -156,6 +156,8 @@ check_refused_name() {
   expected="velmarro-convert: cannot write $disk/a:b.csv: the name is not allowed on that disk (error 75)
 velmarro-convert: no $disk/a:b.csv was written"
   expect_words "$disk: a colon in the name" "$convert" logs/GL2019.TXT "$disk/a:b.csv"
+  expected="velmarro-convert: cannot make the folder $disk/a:b: the name is not allowed on that disk (error 75)"
+  expect_words "$disk: a colon in the -o folder's name" "$convert" -o "$disk/a:b" logs/GL2019.TXT
 }
 
 for kind in exfat fat ntfs vfat; do
