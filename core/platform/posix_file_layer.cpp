@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -143,6 +144,11 @@ FileStatus Write(FileHandle handle, const void* bytes, std::uint32_t size, std::
     if (put <= 0) {
       if (written == 0 && put < 0) {
         *count = 0;
+        // fusefat refuses a write to a full disk with EPERM.
+        struct statvfs disk{};
+        if (errno == EPERM && ::fstatvfs(Fd(handle), &disk) == 0 && disk.f_bavail == 0) {
+          errno = ENOSPC;
+        }
         return Failed();
       }
       break;

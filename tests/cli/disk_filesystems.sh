@@ -160,6 +160,20 @@ velmarro-convert: no $disk/a:b.csv was written"
   expect_words "$disk: a colon in the -o folder's name" "$convert" -o "$disk/a:b" logs/GL2019.TXT
 }
 
+# A full disk: the schedule is left as it was, and the words say why.
+check_full_disk() {
+  local disk=$1
+  echo old > "$disk/full.csv"
+  dd if=/dev/zero of="$disk/filler" bs=64k 2>/dev/null
+  for _ in {1..8}; do game_line 20190320 SEA OAK 9 7; done > big.TXT
+  for _ in {1..13}; do cat big.TXT big.TXT > bigger.TXT && mv bigger.TXT big.TXT; done
+  expected="velmarro-convert: cannot write $disk/full.csv: the disk is full (error 61)
+velmarro-convert: $disk/full.csv is left as it was"
+  expect_words "$disk: a full disk" "$convert" big.TXT "$disk/full.csv"
+  [[ $(cat "$disk/full.csv") == old ]] || fail "$disk: a full disk changed the schedule"
+  rm -f "$disk/filler" "$disk/full.csv"
+}
+
 for kind in exfat fat ntfs vfat; do
   if ! mount_disk "$kind"; then
     [[ $kind == vfat ]] && echo "SKIP: the kernel mounts no vfat here" && continue
@@ -172,6 +186,7 @@ for kind in exfat fat ntfs vfat; do
   check_replacement "$disk"
   check_left_new_files "$disk"
   [[ $kind == ntfs ]] || check_refused_name "$disk"
+  check_full_disk "$disk"
 done
 
 # A disk with no room for one more file: the new file cannot be made.
