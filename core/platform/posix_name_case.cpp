@@ -9,6 +9,7 @@
 #include <cwctype>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/platform/file_layer.h"
@@ -58,6 +59,16 @@ bool Listed(const std::string& folder, const std::string& name) {
   return false;
 }
 
+// The name in the listing of `folder` whose key is `key`, if any.
+std::optional<std::string> ListedByKey(const std::string& folder, const std::string& key) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+  if (!listing) return std::nullopt;
+  while (const dirent* entry = ::readdir(listing.get())) {
+    if (CaseKey(entry->d_name) == key) return entry->d_name;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string CaseKey(const std::string& name) {
@@ -105,6 +116,15 @@ bool OneFileUnderBothNames(const std::string& first, const std::string& second) 
   if (first_folder == second_folder) return true;
   return !first_folder.empty() && !second_folder.empty() &&
          OneFileUnderBothNames(NameOfPath(first_folder), NameOfPath(second_folder));
+}
+
+std::string SpellingInFolder(const std::string& path) {
+  const std::filesystem::path whole = PathOfName(path);
+  const std::string name = NameOfPath(whole.filename());
+  const std::string folder = FolderOf(path);
+  if (Listed(folder, name)) return path;
+  const std::optional<std::string> listed = ListedByKey(folder, CaseKey(name));
+  return listed ? NameOfPath(whole.parent_path() / PathOfName(*listed)) : path;
 }
 
 }  // namespace velmarro::platform

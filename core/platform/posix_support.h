@@ -59,6 +59,13 @@ std::string FollowLinks(std::string path);
 std::string FolderOf(const std::string& path);
 FileIdentity IdentityOf(const struct stat& info, std::string name = {});
 
+// `path`, an existing file's, with its last part spelled as its folder's
+// listing spells it (posix_name_case.cpp): a folder that ignores case finds
+// the file under any case of its name, and a FUSE file system (exfat-fuse,
+// fusefat) numbers it anew for each, so that a lock taken under one
+// spelling does not hold it under another.
+std::string SpellingInFolder(const std::string& path);
+
 // The descriptor a name stands for (see NamesStream), links followed: "-"
 // is not among them, as it stands for input or output by direction.
 std::optional<int> DescriptorNamed(const std::string& path);
