@@ -59,14 +59,19 @@ bool Listed(const std::string& folder, const std::string& name) {
   return false;
 }
 
-// The name in the listing of `folder` whose key is `key`, if any.
-std::optional<std::string> ListedByKey(const std::string& folder, const std::string& key) {
+// The spelling under which the listing of `folder` holds `name`: `name`
+// itself, else the first one listed that differs from it only in case;
+// none when there is neither.
+std::optional<std::string> ListedSpelling(const std::string& folder, const std::string& name) {
   const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
   if (!listing) return std::nullopt;
+  const std::string key = CaseKey(name);
+  std::optional<std::string> other_case;
   while (const dirent* entry = ::readdir(listing.get())) {
-    if (CaseKey(entry->d_name) == key) return entry->d_name;
+    if (name == entry->d_name) return name;
+    if (!other_case && CaseKey(entry->d_name) == key) other_case = entry->d_name;
   }
-  return std::nullopt;
+  return other_case;
 }
 
 }  // namespace
@@ -120,10 +125,8 @@ bool OneFileUnderBothNames(const std::string& first, const std::string& second) 
 
 std::string SpellingInFolder(const std::string& path) {
   const std::filesystem::path whole = PathOfName(path);
-  const std::string name = NameOfPath(whole.filename());
-  const std::string folder = FolderOf(path);
-  if (Listed(folder, name)) return path;
-  const std::optional<std::string> listed = ListedByKey(folder, CaseKey(name));
+  const std::optional<std::string> listed =
+      ListedSpelling(FolderOf(path), NameOfPath(whole.filename()));
   return listed ? NameOfPath(whole.parent_path() / PathOfName(*listed)) : path;
 }
 
