@@ -50,17 +50,23 @@ NameCase NameCaseOf(const std::string& name) {
 }
 
 // Whether the file names `first` and `second` differ only in case in one
-// folder. Streams are no such names.
+// folder: one file number, or a folder whose name differs only in case, that
+// the file system finds as one (a FUSE file system may number one folder
+// anew for each spelling). Streams are no such names.
 bool DifferOnlyInCase(const std::string& first, const NameCase& first_case,
                       const std::string& second, const NameCase& second_case) {
-  if (first_case.key.empty() || first_case.key != second_case.key ||
-      first_case.last_part == second_case.last_part || IsStandardStream(first) ||
+  if (first_case.key.empty() || first_case.key != second_case.key || IsStandardStream(first) ||
       IsStandardStream(second) || platform::NamesStream(first) || platform::NamesStream(second)) {
     return false;
   }
   const Identification folder = platform::IdentifyFile(first_case.folder);
-  return folder.kind == Identification::Kind::kFile &&
-         folder == platform::IdentifyFile(second_case.folder);
+  if (folder.kind != Identification::Kind::kFile) return false;
+  if (folder == platform::IdentifyFile(second_case.folder)) {
+    return first_case.last_part != second_case.last_part;
+  }
+  return first_case.folder != second_case.folder &&
+         platform::CaseKey(first_case.folder) == platform::CaseKey(second_case.folder) &&
+         platform::OneFileUnderBothNames(first_case.folder, second_case.folder);
 }
 
 // Names that differ only in case are one file on Windows and on the disks

@@ -61,6 +61,9 @@ constexpr std::uint32_t kErrorInvalidParameter = 87;
 constexpr std::uint32_t kErrorInvalidName = 123;
 // A folder where a file was meant.
 constexpr std::uint32_t kErrorDirectory = 267;
+// A file altered from outside while it was open: on Linux, a game log
+// another program cut short while it was read.
+constexpr std::uint32_t kErrorFileInvalid = 1006;
 constexpr std::uint32_t kErrorDiskFull = 112;
 // A handle that is not open for the call: a stream that was closed before
 // the program started, or one open only the other way (POSIX's EBADF, as
@@ -86,6 +89,7 @@ int CodeOfWindowsError(std::uint32_t windows_error) {
   }
   if (windows_error == kErrorDeviceGone) return kCodeDriveNotReady;
   if (windows_error == kErrorDirectory) return kCodeAccessDenied;
+  if (windows_error == kErrorFileInvalid) return kCodeDiskError;
   return kCodeBadPath;
 }
 
@@ -94,6 +98,7 @@ const char* WordsOfWindowsError(std::uint32_t windows_error) {
     case kErrorDeviceGone: return "the disk is not connected";
     case kErrorInvalidName: return "the name is not allowed on that disk";
     case kErrorDirectory: return "it is a folder";
+    case kErrorFileInvalid: return "the file changed while it was read";
     default: return nullptr;
   }
 }

@@ -77,6 +77,16 @@ bool IsExistingFile(const std::string& path) {
          identification.identity.name.empty();
 }
 
+// Whether the schedule chosen is the game log under another case of its
+// name or its folders' names, on a disk that ignores case. Holding the game
+// log keeps its own name from being written; but a FUSE file system
+// (exfat-fuse, fusefat) may number one file anew for each spelling of its
+// path, and the other spelling would replace the game log with its schedule.
+bool IsGameLogInOtherCase(const std::string& input, const std::string& output) {
+  return input != output && platform::CaseKey(input) == platform::CaseKey(output) &&
+         platform::OneFileUnderBothNames(input, output);
+}
+
 // One run: both choosers, the conversion, the last notice.
 void ConvertChosenFiles(RunDialogs& dialogs, ErrorState& errors) {
   GameLogReader reader(errors);
@@ -103,8 +113,13 @@ void ConvertChosenFiles(RunDialogs& dialogs, ErrorState& errors) {
   if (reader.IsOpen()) refusals.game_log = CheckFirstLine(reader, input, output);
   refusals.schedule = ScheduleDeviceRefusal(output);
   std::optional<bool> replaced_existing;
-  if (reader.IsOpen() && !refusals.game_log && !refusals.schedule &&
-      !errors.FailureOf(RunFile::kGameLog)) {
+  const bool game_log_opened = reader.IsOpen() && !refusals.game_log && !refusals.schedule &&
+                               !errors.FailureOf(RunFile::kGameLog);
+  if (game_log_opened && IsGameLogInOtherCase(input, output)) {
+    // As when it is chosen under its own name: the game log is in use.
+    errors.Record(RunFile::kSchedule, kCodeAccessDenied);
+    replaced_existing = true;
+  } else if (game_log_opened) {
     if (writer.Open(output) != 0) {
       // Nothing was begun: a schedule that was there is as it was.
       if (!platform::NamesStream(output)) replaced_existing = IsExistingFile(output);

@@ -151,11 +151,12 @@ std::optional<FileIdentity> IdentifyReadOnce(const std::string& path);
 // differ only in case when their keys are equal and their spellings not.
 std::string CaseKey(const std::string& name);
 
-// Whether `first` and `second`, names in one folder that differ only in
-// case, lead to one file there, as the file system answers: never when one
-// of them finds nothing, always when both find one file number, and else
-// (a FUSE file system may number one file anew for each spelling) when the
-// folder's listing does not hold both spellings.
+// Whether `first` and `second`, names that differ only in case (in their
+// last parts, their folders' or both), lead to one file, as the file system
+// answers: never when one of them finds nothing, always when both find one
+// file number, and else (a FUSE file system may number one file anew for
+// each spelling of its path) when no folder's listing holds both spellings
+// of a part and the folders are one folder by the same rule.
 bool OneFileUnderBothNames(const std::string& first, const std::string& second);
 
 enum class StandardStream { kInput, kOutput };

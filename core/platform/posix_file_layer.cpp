@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,7 +73,8 @@ FileStatus MakeFolders(const std::string& path) {
     made /= part;
     struct stat info{};
     if (::stat(made.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
-    if (::mkdir(made.c_str(), 0777) != 0 && errno != EEXIST) return Failed(made.string());
+    // A name the disk refuses (a colon on exFAT or FAT) is told as such.
+    if (::mkdir(made.c_str(), 0777) != 0 && errno != EEXIST) return FailedNaming(part.c_str());
     // A file in the folder's place is a path that is not valid.
     if (::stat(made.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
       errno = EEXIST;
@@ -118,6 +120,14 @@ FileStatus ReadAt(FileHandle handle, std::uint64_t offset, void* buffer, std::ui
     } while (got < 0 && errno == EINTR);
   }
   if (got < 0) return Failed();
+  // The end of a disk file before the bytes already read: another program
+  // cut it short (a flock does not stop a truncate). What was read no longer
+  // is the file, and a schedule of it would be cut off without a word.
+  struct stat info{};
+  if (got == 0 && size > 0 && ::fstat(Fd(handle), &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<std::uint64_t>(info.st_size) < offset) {
+    return FileChanged();
+  }
   *count = static_cast<std::uint32_t>(got);
   return FileStatus::Success();
 }
@@ -134,6 +144,11 @@ FileStatus Write(FileHandle handle, const void* bytes, std::uint32_t size, std::
     if (put <= 0) {
       if (written == 0 && put < 0) {
         *count = 0;
+        // fusefat refuses a write to a full disk with EPERM.
+        struct statvfs disk{};
+        if (errno == EPERM && ::fstatvfs(Fd(handle), &disk) == 0 && disk.f_bavail == 0) {
+          errno = ENOSPC;
+        }
         return Failed();
       }
       break;

@@ -9,6 +9,7 @@
 #include <cwctype>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/platform/file_layer.h"
@@ -58,6 +59,21 @@ bool Listed(const std::string& folder, const std::string& name) {
   return false;
 }
 
+// The spelling under which the listing of `folder` holds `name`: `name`
+// itself, else the first one listed that differs from it only in case;
+// none when there is neither.
+std::optional<std::string> ListedSpelling(const std::string& folder, const std::string& name) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+  if (!listing) return std::nullopt;
+  const std::string key = CaseKey(name);
+  std::optional<std::string> other_case;
+  while (const dirent* entry = ::readdir(listing.get())) {
+    if (name == entry->d_name) return name;
+    if (!other_case && CaseKey(entry->d_name) == key) other_case = entry->d_name;
+  }
+  return other_case;
+}
+
 }  // namespace
 
 std::string CaseKey(const std::string& name) {
@@ -91,8 +107,27 @@ bool OneFileUnderBothNames(const std::string& first, const std::string& second) 
   // Two numbers: two files in a folder that tells case apart, or one file
   // that a FUSE file system (exfat-fuse) numbers anew for each spelling.
   // The folder's listing holds each file once, under its own spelling.
-  return !(Listed(FolderOf(first), NameOfPath(PathOfName(first).filename())) &&
-           Listed(FolderOf(second), NameOfPath(PathOfName(second).filename())));
+  const std::filesystem::path first_path = PathOfName(first);
+  const std::filesystem::path second_path = PathOfName(second);
+  if (first_path.filename() != second_path.filename() &&
+      Listed(FolderOf(first), NameOfPath(first_path.filename())) &&
+      Listed(FolderOf(second), NameOfPath(second_path.filename()))) {
+    return false;
+  }
+  // One name here; one file where the folders are one folder, which such a
+  // file system also numbers anew for each spelling of its path.
+  const std::filesystem::path first_folder = first_path.parent_path();
+  const std::filesystem::path second_folder = second_path.parent_path();
+  if (first_folder == second_folder) return true;
+  return !first_folder.empty() && !second_folder.empty() &&
+         OneFileUnderBothNames(NameOfPath(first_folder), NameOfPath(second_folder));
+}
+
+std::string SpellingInFolder(const std::string& path) {
+  const std::filesystem::path whole = PathOfName(path);
+  const std::optional<std::string> listed =
+      ListedSpelling(FolderOf(path), NameOfPath(whole.filename()));
+  return listed ? NameOfPath(whole.parent_path() / PathOfName(*listed)) : path;
 }
 
 }  // namespace velmarro::platform

@@ -165,6 +165,10 @@ FileStatus OpenReplacement(const std::string& path, Replacement* replacement,
   if (target_exists && !S_ISREG(info.st_mode)) {
     return OpenForWriting(path, &replacement->file);
   }
+  // Held and replaced under its folder's spelling, whichever case each run
+  // gave: exfat-fuse fails, and its disk drops out, when a file open under
+  // one spelling is replaced under another, or two runs replace it at once.
+  if (target_exists) replacement->target = SpellingInFolder(replacement->target);
   // The new file is made, named and renamed in the folder held open, under
   // a short name of its own: a schedule whose name or path is as long as
   // the system allows is replaced as often as it is written.

@@ -33,6 +33,7 @@ constexpr WindowsError kErrorInvalidName = 123;
 constexpr WindowsError kErrorFilenameTooLong = 206;
 constexpr WindowsError kErrorNoData = 232;
 constexpr WindowsError kErrorDirectory = 267;
+constexpr WindowsError kErrorFileInvalid = 1006;
 constexpr WindowsError kErrorIoDevice = 1117;
 
 bool ParentFolderExists(const std::string& path) {
@@ -64,6 +65,7 @@ bool ParentFolderExists(const std::string& path) {
 //   EPIPE (the reader left the pipe)            the pipe is closing kCodePipeClosed
 //   ENOTCONN (a FUSE disk whose driver ended)   device gone         kCodeDriveNotReady
 //   a name the disk refuses (FailedNaming)      invalid name        kCodeBadPath
+//   a file cut short while read (FileChanged)   file invalid        kCodeDiskError
 //   anything else (EEXIST: a file where a       I/O device error    kCodeBadPath
 //     folder is to be made, ELOOP, ...)
 WindowsError WindowsErrorOf(int error, const std::string& path) {
@@ -100,6 +102,8 @@ WindowsError WindowsErrorOf(int error, const std::string& path) {
 FileStatus Failed(const std::string& path) {
   return FileStatus::Failure(WindowsErrorOf(errno, path));
 }
+
+FileStatus FileChanged() { return FileStatus::Failure(kErrorFileInvalid); }
 
 FileStatus FailedNaming(const char* name) {
   // The characters FAT, exFAT and NTFS as Windows writes it do not take;

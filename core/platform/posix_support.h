@@ -22,6 +22,9 @@ FileStatus Failed(const std::string& path = {});
 // the disk's refusal is told as a name not allowed there. Allocates nothing.
 FileStatus FailedNaming(const char* name);
 
+// A failure for a file that changed while it was read: it got shorter.
+FileStatus FileChanged();
+
 // A write beyond the file-size limit, or to a pipe whose reader left, must
 // come back as an error (EFBIG, a full disk; EPIPE) instead of killing the
 // process in the middle of a row.
@@ -55,6 +58,13 @@ inline constexpr int kMostLinksFollowed = 40;
 std::string FollowLinks(std::string path);
 std::string FolderOf(const std::string& path);
 FileIdentity IdentityOf(const struct stat& info, std::string name = {});
+
+// `path`, an existing file's, with its last part spelled as its folder's
+// listing spells it (posix_name_case.cpp): a folder that ignores case finds
+// the file under any case of its name, and a FUSE file system (exfat-fuse,
+// fusefat) numbers it anew for each, so that a lock taken under one
+// spelling does not hold it under another.
+std::string SpellingInFolder(const std::string& path);
 
 // The descriptor a name stands for (see NamesStream), links followed: "-"
 // is not among them, as it stands for input or output by direction.

@@ -86,13 +86,18 @@ check_case_pairs() {
   [[ $(names_in "$out") == "GL2019.csv " ]] || fail "$disk: again, it wrote $(names_in "$out")"
   [[ $(tr -d '\r' < "$out/GL2019.csv") == "$schedule_2019" ]] || fail "$disk: again, the first"
 
-  # A schedule that is the game log by another case, where the disk folds it.
+  # A schedule that is the game log by another case, where the disk folds it:
+  # of its name, of its folder's name (numbered anew for each spelling) or
+  # of both.
   folds_case "$disk" || return 0
   mkdir "$disk/logs" && cp logs/GL2019.TXT "$disk/logs/"
-  "$convert" "$disk/logs/GL2019.TXT" "$disk/logs/gl2019.TXT" 2> err
-  grep -q "will not write $disk/logs/gl2019.TXT: it is one of the game logs" err ||
-    fail "$disk: the game log under another case is refused: $(cat err)"
-  cmp -s logs/GL2019.TXT "$disk/logs/GL2019.TXT" || fail "$disk: the game log was written"
+  local schedule
+  for schedule in logs/gl2019.TXT LOGS/GL2019.TXT Logs/gl2019.txt; do
+    "$convert" "$disk/logs/GL2019.TXT" "$disk/$schedule" 2> err
+    grep -q "will not write $disk/$schedule: it is one of the game logs" err ||
+      fail "$disk: the game log as $schedule is refused: $(cat err)"
+    cmp -s logs/GL2019.TXT "$disk/logs/GL2019.TXT" || fail "$disk: the game log as $schedule was written"
+  done
 }
 
 check_replacement() {
@@ -100,13 +105,14 @@ check_replacement() {
   echo old > "$disk/S.csv"
   "$convert" logs/GL2019.TXT "$disk/S.csv" 2> err || fail "$disk: a replacement: $(cat err)"
   [[ $(tr -d '\r' < "$disk/S.csv") == "$schedule_2019" ]] || fail "$disk: the replaced schedule"
-  # Where the disk folds case, a schedule there under another case is the one replaced.
+  # Where the disk folds case, a schedule there under another case is the one
+  # replaced, and keeps its spelling.
   folds_case "$disk" || return 0
   mkdir "$disk/other-case" && echo old > "$disk/other-case/gl2019.csv"
   "$convert" -o "$disk/other-case" logs/GL2019.TXT 2> err || fail "$disk: another case: $(cat err)"
-  [[ $(names_in "$disk/other-case") == [Gg][Ll]2019.csv\  ]] ||
+  [[ $(names_in "$disk/other-case") == "gl2019.csv " ]] ||
     fail "$disk: another case left $(names_in "$disk/other-case")"
-  [[ $(tr -d '\r' < "$disk/other-case/GL2019.csv") == "$schedule_2019" ]] ||
+  [[ $(tr -d '\r' < "$disk/other-case/gl2019.csv") == "$schedule_2019" ]] ||
     fail "$disk: the schedule under another case"
 }
 
@@ -151,6 +157,43 @@ check_refused_name() {
   expected="velmarro-convert: cannot write $disk/a:b.csv: the name is not allowed on that disk (error 75)
 velmarro-convert: no $disk/a:b.csv was written"
   expect_words "$disk: a colon in the name" "$convert" logs/GL2019.TXT "$disk/a:b.csv"
+  expected="velmarro-convert: cannot make the folder $disk/a:b: the name is not allowed on that disk (error 75)"
+  expect_words "$disk: a colon in the -o folder's name" "$convert" -o "$disk/a:b" logs/GL2019.TXT
+}
+
+# A schedule another run is replacing is in use under every case of its name
+# where the disk folds case, as under its own: runs that replaced one file
+# at once under two spellings brought exfat-fuse down.
+check_held_under_other_case() {
+  local disk=$1 folder=$1/held
+  folds_case "$disk" || return 0
+  mkdir "$folder" && echo old > "$folder/Held.csv"
+  rm -f fifo && mkfifo fifo
+  "$convert" fifo "$folder/Held.csv" 2>/dev/null &
+  local held=$!
+  exec 3> fifo
+  cat logs/GL2019.TXT >&3
+  for _ in {1..50}; do [[ $(names_in "$folder") == *.velmarro-* ]] && break; sleep 0.1; done
+  expected="velmarro-convert: cannot write $folder/held.csv: the file is in use or access is denied (error 70)
+velmarro-convert: $folder/held.csv is left as it was"
+  expect_words "$disk: a schedule held under another case" "$convert" logs/GL2019.TXT "$folder/held.csv"
+  exec 3>&-
+  wait "$held" || fail "$disk: the run that held the schedule failed"
+  [[ $(tr -d '\r' < "$folder/Held.csv") == "$schedule_2019" ]] || fail "$disk: the held schedule"
+}
+
+# A full disk: the schedule is left as it was, and the words say why.
+check_full_disk() {
+  local disk=$1
+  echo old > "$disk/full.csv"
+  dd if=/dev/zero of="$disk/filler" bs=64k 2>/dev/null
+  for _ in {1..8}; do game_line 20190320 SEA OAK 9 7; done > big.TXT
+  for _ in {1..13}; do cat big.TXT big.TXT > bigger.TXT && mv bigger.TXT big.TXT; done
+  expected="velmarro-convert: cannot write $disk/full.csv: the disk is full (error 61)
+velmarro-convert: $disk/full.csv is left as it was"
+  expect_words "$disk: a full disk" "$convert" big.TXT "$disk/full.csv"
+  [[ $(cat "$disk/full.csv") == old ]] || fail "$disk: a full disk changed the schedule"
+  rm -f "$disk/filler" "$disk/full.csv"
 }
 
 for kind in exfat fat ntfs vfat; do
@@ -165,6 +208,8 @@ for kind in exfat fat ntfs vfat; do
   check_replacement "$disk"
   check_left_new_files "$disk"
   [[ $kind == ntfs ]] || check_refused_name "$disk"
+  check_held_under_other_case "$disk"
+  check_full_disk "$disk"
 done
 
 # A disk with no room for one more file: the new file cannot be made.

@@ -71,6 +71,18 @@ TEST(FailureWords, EachFailureGivesItsCodeAndItsWords) {
        "velmarro-convert: cannot read /proc/self/mem: the disk could not be read or written "
        "(error 72)\n"
        "velmarro-convert: no s.csv was written\n"},
+      // Another program cuts the game log short after its first block was
+      // read: the schedule of what was read would lack the games cut off.
+      {"72 a game log cut short while it is read", R"(
+         cp GL.TXT cut.TXT; echo old > old.csv
+         ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+           LD_PRELOAD=')" VELMARRO_FAILING_READ_LIBRARY R"(' VELMARRO_FAILING_READ_FILE=cut.TXT \
+           VELMARRO_FAILING_READ_FROM=1 VELMARRO_FAILING_READ_CUT_TO=100 "$convert" cut.TXT old.csv
+         status=$?
+         grep -qx old old.csv || exit 9
+         exit $status)",
+       "velmarro-convert: cannot read cut.TXT: the file changed while it was read (error 72)\n"
+       "velmarro-convert: old.csv is left as it was\n"},
       {"75 a file where the -o folder should be", R"(touch afile; "$convert" -o afile GL.TXT)",
        "velmarro-convert: cannot make the folder afile: the path is not valid (error 75)\n"},
       {"75 a file above the -o folder", R"(touch afile; "$convert" -o afile/below GL.TXT)",

@@ -8,7 +8,9 @@
 # name, must leave the schedule byte for byte and create nothing; so must a
 # game log whose reading fails part-way (EIO, from a preloaded library), a
 # full disk (a small tmpfs: run as root) and a file that is not a game log (a
-# zip archive, an empty file, UTF-16 text). A folder typed into "Open File"
+# zip archive, an empty file, UTF-16 text), and so must the game log chosen
+# as the schedule under another case of its path on an exFAT disk (a loop
+# image through exfat-fuse, where the machine allows). A folder typed into "Open File"
 # opens with the name field's completion list closed, and while a long game
 # log converts, the main window shows nothing of the closed "Save File".
 # Closes the window (exit code 0). At twice the scale on a 1280 x 800 screen
@@ -53,7 +55,8 @@ pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  umount "$work/full" 2>/dev/null || true
+  umount "$work/full" "$work/exfat" 2>/dev/null || true
+  [[ -z ${exfat_loop:-} ]] || losetup -d "$exfat_loop" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -355,6 +358,30 @@ not_a_game_log_runs "$work/logs/gl2019.zip"
 not_a_game_log_runs "$work/logs/GL2016.TXT"
 iconv -f ASCII -t UTF-16LE "$game_log" | { printf '\377\376'; cat; } >"$work/logs/GL2017.TXT"
 not_a_game_log_runs "$work/logs/GL2017.TXT"
+
+# On an exFAT disk (exfat-fuse numbers one file anew for each spelling of
+# its name), the game log chosen as the schedule under another case of its
+# name is in use, and keeps its bytes.
+mkdir "$work/exfat"
+truncate -s 8M "$work/exfat.img"
+exfat_loop=
+if mkfs.exfat "$work/exfat.img" >/dev/null 2>&1 &&
+  exfat_loop=$(losetup -f --show "$work/exfat.img" 2>/dev/null) &&
+  mount.exfat-fuse "$exfat_loop" "$work/exfat" >/dev/null 2>&1; then
+  mkdir "$work/exfat/Logs"
+  cp "$game_log" "$work/exfat/Logs/GL2019.TXT"
+  run_with "$work/exfat/Logs/GL2019.TXT" "$work/exfat/logs/gl2019.txt"
+  cmp "$game_log" "$work/exfat/Logs/GL2019.TXT" ||
+    fail "the game log chosen as the schedule under another case was written"
+  [[ $(ls -A "$work/exfat/Logs") == GL2019.TXT ]] ||
+    fail "on exFAT: left $(ls -A "$work/exfat/Logs")"
+  umount "$work/exfat"
+  echo "linux_desktop: on exFAT the game log chosen under another case kept its bytes"
+else
+  echo "linux_desktop: SKIP: no exFAT disk may be mounted here (exfat-fuse, a loop device)"
+fi
+[[ -z $exfat_loop ]] || losetup -d "$exfat_loop"
+exfat_loop=
 
 wmctrl -i -c "$main"
 for _ in $(seq 1 50); do kill -0 "$velmarro_pid" 2>/dev/null || break; sleep 0.1; done

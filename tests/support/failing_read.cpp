@@ -3,6 +3,9 @@
 // byte VELMARRO_FAILING_READ_FROM on; what comes before it, and every other
 // file, reads as ever. Both ways of reading are covered: at an offset (the
 // Linux programs) and at the file's position (wine's ReadFile).
+// With VELMARRO_FAILING_READ_CUT_TO set, such a read does not fail: the file
+// is first cut to that many bytes, as another program may cut it, and then
+// read.
 
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -26,15 +29,20 @@ bool Fails(int fd, off_t offset) {
          offset >= std::atoll(from);
 }
 
-ssize_t Failed() {
+// Fails the read, or cuts the file short for it to go on; true when it
+// failed.
+bool FailOrCut() {
+  if (const char* cut_to = std::getenv("VELMARRO_FAILING_READ_CUT_TO")) {
+    return ::truncate(std::getenv("VELMARRO_FAILING_READ_FILE"), std::atoll(cut_to)) != 0;
+  }
   errno = EIO;
-  return -1;
+  return true;
 }
 
 }  // namespace
 
 extern "C" ssize_t pread64(int fd, void* buffer, size_t size, off_t offset) {
-  if (Fails(fd, offset)) return Failed();
+  if (Fails(fd, offset) && FailOrCut()) return -1;
   return ::syscall(SYS_pread64, fd, buffer, size, offset);
 }
 
@@ -44,6 +52,6 @@ extern "C" ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
 
 extern "C" ssize_t read(int fd, void* buffer, size_t size) {
   const off_t position = ::lseek(fd, 0, SEEK_CUR);
-  if (position >= 0 && Fails(fd, position)) return Failed();
+  if (position >= 0 && Fails(fd, position) && FailOrCut()) return -1;
   return ::syscall(SYS_read, fd, buffer, size);
 }
